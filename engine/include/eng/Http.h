@@ -1,0 +1,90 @@
+// HTTP client: requests run on a worker thread, answers are handed back on the main loop.
+#pragma once
+#include "eng/Ref.h"
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace eng {
+
+class HttpClient;
+class HttpResponse;
+
+class HttpRequest : public Ref {
+public:
+    enum class Type { Get };
+    using Callback = std::function<void(HttpClient*, HttpResponse*)>;
+    static HttpRequest* create() { return new HttpRequest(); }
+    void setRequestType(Type t) { type_ = t; }
+    void setUrl(const std::string& u) { url_ = u; }
+    const std::string& getUrl() const { return url_; }
+    void setResponseCallback(Callback cb) { callback_ = std::move(cb); }
+    const Callback& getCallback() const { return callback_; }
+    /// A node the answer will touch: kept alive until the answer has been handled.
+    void setTarget(Ref* r) { target_.reset(r); }
+
+private:
+    HttpRequest() = default;
+    Type type_ = Type::Get;
+    std::string url_;
+    Callback callback_;
+    RefPtr<Ref> target_;
+};
+
+class HttpResponse : public Ref {
+public:
+    HttpRequest* getHttpRequest() const { return request_.get(); }
+    /// Completed transfer with a 2xx status.
+    bool isSucceed() const { return succeed_; }
+    long getResponseCode() const { return code_; }
+    const std::vector<char>* getResponseData() const { return &data_; }
+    const std::string& getErrorBuffer() const { return error_; }
+
+private:
+    friend class HttpClient;
+    explicit HttpResponse(HttpRequest* r) : request_(r) {}
+    RefPtr<HttpRequest> request_;
+    bool succeed_ = false;
+    long code_ = 0;
+    std::vector<char> data_;
+    std::string error_;
+};
+
+class HttpClient {
+public:
+    static HttpClient* getInstance();
+    static void destroyInstance();
+    /// Queues the request (one reference taken); its callback runs on the main loop.
+    void send(HttpRequest* r);
+    /// Main loop: runs the callbacks of the answers that have arrived.
+    void dispatchResponses();
+    /// Blocks until every request sent so far has an answer waiting (headless frames).
+    void waitForAll();
+    size_t pending() const;
+    void setTimeouts(long connectSeconds, long totalSeconds);
+    /// Extra CA bundle (tests with a local HTTPS server).
+    void setCaFile(const std::string& path) { caFile_ = path; }
+    void setSendObserver(std::function<void(const std::string&)> fn) { observer_ = std::move(fn); }
+
+private:
+    HttpClient();
+    ~HttpClient();
+    void work();
+    void perform(HttpResponse* r);
+    mutable std::mutex mu_;
+    std::condition_variable cv_, doneCv_;
+    std::deque<HttpRequest*> queue_;
+    std::deque<HttpResponse*> done_;
+    size_t inFlight_ = 0;
+    bool quit_ = false;
+    long connectTimeout_ = 10, totalTimeout_ = 20;
+    std::string caFile_;
+    std::function<void(const std::string&)> observer_;
+    std::thread worker_;
+};
+
+} // namespace eng

@@ -1,0 +1,58 @@
+// Text: system-font labels and character-atlas labels.
+#pragma once
+#include "eng/Sprite.h"
+
+namespace eng {
+
+enum class TextHAlign { Left, Center, Right };
+enum class TextVAlign { Top, Center, Bottom };
+
+/// Text drawn with an installed font. The font name is resolved through fontconfig
+/// ("Arial-BoldMT" finds a bold sans-serif); text the font cannot show falls back to a
+/// font that covers Japanese.
+class Label : public Sprite {
+public:
+    static Label* createWithSystemFont(const std::string& text, const std::string& font,
+                                       float size, const Size& dimensions = Size(),
+                                       TextHAlign h = TextHAlign::Left,
+                                       TextVAlign v = TextVAlign::Top);
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    std::string textValue() const override { return text_; }
+    bool hasText() const override { return true; }
+    std::string imageName() const override { return ""; }
+    /// Path of the font file the label used ("" before any text).
+    const std::string& fontFile() const { return fontFile_; }
+
+protected:
+    Label() = default;
+    void render();
+    std::string text_, font_;
+    float size_ = 12;
+    Size dimensions_;
+    TextHAlign hAlign_ = TextHAlign::Left;
+    std::string fontFile_;
+};
+
+/// Text drawn from a picture of equal cells, the first cell being startChar.
+class LabelAtlas : public Node {
+public:
+    /// Cell sizes are in design pixels.
+    static LabelAtlas* create(const std::string& text, const std::string& charMapFile,
+                              float itemWidth, float itemHeight, int startChar);
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    std::string textValue() const override { return text_; }
+    bool hasText() const override { return true; }
+    std::string imageName() const override;
+    void draw(Renderer& r, const Affine& toWorld, uint8_t opacity) override;
+
+protected:
+    LabelAtlas() = default;
+    std::string text_;
+    RefPtr<Texture> texture_;
+    float itemW_ = 0, itemH_ = 0;
+    int startChar_ = 0;
+};
+
+} // namespace eng

@@ -1,0 +1,81 @@
+// Runtimes: the command line, input scripts, the headless and desktop frame loops.
+#pragma once
+#include "eng/Events.h"
+#include "eng/Types.h"
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace eng {
+
+class Application;
+class Renderer;
+class View;
+
+struct RunOptions {
+    bool headless = false;
+    bool noDraw = false;
+    long frames = -1;         // -1: no limit
+    int stage = 0;            // 0: the usual first screen
+    std::string script, trace, dataDir;
+    int frameW = 640, frameH = 1136;
+    bool frameSizeGiven = false;
+    std::vector<std::pair<std::string, std::string>> sets;
+};
+
+/// False with a message naming the option when the command line is bad.
+bool parseCommandLine(int argc, char** argv, RunOptions& out, std::string& error);
+
+struct ScriptCommand {
+    enum class Verb { Down, Move, Up, Tap, Key, Screenshot, Dump, Quit };
+    long frame = 0;
+    Verb verb = Verb::Quit;
+    int id = 0;
+    float x = 0, y = 0;
+    int code = 0;
+    std::string path;
+    int line = 0;
+};
+
+/// False with a message naming the line when the script is malformed.
+bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+
+/// An engine with no window and no audio device, drawing into a software target of the frame
+/// size, stepping 1/60 s per frame. One per process at a time (tests make one per case).
+class HeadlessEngine {
+public:
+    explicit HeadlessEngine(Size frame = Size(640, 1136), bool draw = true);
+    ~HeadlessEngine();
+    HeadlessEngine(const HeadlessEngine&) = delete;
+    HeadlessEngine& operator=(const HeadlessEngine&) = delete;
+    /// Runs n frames.
+    void frames(int n = 1);
+    /// Sends one touch event (several touches for a multi-touch event), design pixels.
+    void touches(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& touches);
+    void touch(TouchPhase phase, int id, Vec2 p) { touches(phase, {{id, p}}); }
+    /// Down now, up after one frame.
+    void tap(Vec2 p);
+    /// Pressed and released.
+    void key(int code);
+    /// PNG of the frame as drawn now; false on failure.
+    bool screenshot(const std::string& path);
+    /// The running scene's node tree as JSON.
+    std::string dump() const;
+    View* view() const;
+    Renderer* renderer() const;
+    void setDraw(bool d) { draw_ = d; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    bool draw_;
+};
+
+/// Runs the game: headless (deterministic frames) or desktop (a window, real time).
+/// `openStage` opens the game screen for a stage number (after the launch sequence).
+/// Returns the process exit status.
+int runGame(const RunOptions& options, Application& app, const std::function<void(int)>& openStage);
+
+} // namespace eng
