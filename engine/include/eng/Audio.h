@@ -9,7 +9,7 @@ struct Mix_Chunk;
 namespace eng {
 
 class Audio {
-public:
+  public:
     static Audio& getInstance();
     /// Opens the output: a real device, or none (decoding still works, nothing is heard).
     bool open(bool withDevice);
@@ -17,7 +17,8 @@ public:
     /// Decodes and keeps the file; false when it cannot be decoded.
     bool preloadEffect(const std::string& file);
     /// Plays once (loop false). Returns a handle, or -1 when nothing plays.
-    int playEffect(const std::string& file, bool loop = false, float pitch = 1, float pan = 0, float gain = 1);
+    int playEffect(const std::string& file, bool loop = false, float pitch = 1, float pan = 0,
+                   float gain = 1);
     /// 0..1; applies to every effect and stays set.
     void setEffectsVolume(float v);
     float getEffectsVolume() const { return volume_; }
@@ -26,7 +27,7 @@ public:
     /// Decodes a file with the same loader as preloadEffect and reports the sample count.
     static long decodedSamples(const std::string& fullPath);
 
-private:
+  private:
     Mix_Chunk* load(const std::string& file);
     std::map<std::string, Mix_Chunk*> chunks_;
     float volume_ = 1;

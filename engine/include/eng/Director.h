@@ -14,8 +14,10 @@ class View;
 class Renderer;
 
 class Director {
-public:
+  public:
     static Director* getInstance();
+    /// The director if one exists, without making one.
+    static Director* existing();
     /// Tears the singleton down (tests use one per case).
     static void destroyInstance();
 
@@ -73,7 +75,7 @@ public:
     /// Draws the shown scene (and a fade's black) into the renderer.
     void drawScene();
 
-private:
+  private:
     Director() = default;
     ~Director();
     void finishTransition();

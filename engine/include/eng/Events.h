@@ -11,14 +11,14 @@ class Node;
 
 /// One finger. Locations are in design pixels, origin at the bottom-left.
 class Touch : public Ref {
-public:
+  public:
     static Touch* create(int id, Vec2 location) { return new Touch(id, location); }
     int getId() const { return id_; }
     Vec2 getLocation() const { return location_; }
     Vec2 getStartLocation() const { return start_; }
     void setLocation(Vec2 p) { location_ = p; }
 
-private:
+  private:
     Touch(int id, Vec2 p) : id_(id), location_(p), start_(p) {}
     int id_;
     Vec2 location_, start_;
@@ -41,21 +41,21 @@ enum class KeyCode : int {
 constexpr int kKeyCodeCount = 200;
 
 class Event {
-public:
+  public:
     void stopPropagation() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
 
-protected:
+  protected:
     bool stopped_ = false;
 };
 
 class EventListener : public Ref {
-public:
+  public:
     Node* getNode() const { return node_; }
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
 
-protected:
+  protected:
     friend class EventDispatcher;
     Node* node_ = nullptr;
     bool enabled_ = true;
@@ -64,7 +64,8 @@ protected:
 
 /// Gets each touch on its own; a touch it claims in onTouchBegan comes back to it alone.
 class EventListenerTouchOneByOne : public EventListener {
-public:
+  public:
+    /// The caller owns the returned reference (release it after registering).
     static EventListenerTouchOneByOne* create() { return new EventListenerTouchOneByOne(); }
     void setSwallowTouches(bool s) { swallow_ = s; }
     bool isSwallowTouches() const { return swallow_; }
@@ -73,7 +74,7 @@ public:
     std::function<void(Touch*, Event*)> onTouchEnded;
     std::function<void(Touch*, Event*)> onTouchCancelled;
 
-private:
+  private:
     friend class EventDispatcher;
     bool swallow_ = false;
     std::vector<int> claimed_;
@@ -81,7 +82,8 @@ private:
 
 /// Gets all the touches of an event together.
 class EventListenerTouchAllAtOnce : public EventListener {
-public:
+  public:
+    /// The caller owns the returned reference (release it after registering).
     static EventListenerTouchAllAtOnce* create() { return new EventListenerTouchAllAtOnce(); }
     std::function<void(const std::vector<Touch*>&, Event*)> onTouchesBegan;
     std::function<void(const std::vector<Touch*>&, Event*)> onTouchesMoved;
@@ -90,7 +92,8 @@ public:
 };
 
 class EventListenerKeyboard : public EventListener {
-public:
+  public:
+    /// The caller owns the returned reference (release it after registering).
     static EventListenerKeyboard* create() { return new EventListenerKeyboard(); }
     std::function<void(KeyCode, Event*)> onKeyPressed;
     std::function<void(KeyCode, Event*)> onKeyReleased;
@@ -101,7 +104,7 @@ enum class TouchPhase { Began, Moved, Ended, Cancelled };
 /// Routes input to listeners tied to nodes on the running scene, front-most node first.
 /// A listener is released with its node (or when removed).
 class EventDispatcher {
-public:
+  public:
     /// Takes one reference on the listener.
     void addEventListenerWithSceneGraphPriority(EventListener* l, Node* node);
     void removeEventListener(EventListener* l);
@@ -113,7 +116,7 @@ public:
     bool isEnabled() const { return enabled_; }
     size_t listenerCount() const;
 
-private:
+  private:
     std::vector<EventListener*> ordered(Node* scene) const;
     void purge();
     std::vector<RefPtr<EventListener>> listeners_;

@@ -7,7 +7,7 @@
 namespace eng {
 
 class FileUtils {
-public:
+  public:
     static FileUtils& getInstance();
     /// The folder that holds the shipped assets (set by the runtime).
     void setAssetRoot(const std::string& dir);
@@ -31,7 +31,7 @@ public:
     /// The per-user data folder when none is given.
     static std::string defaultWritablePath(const std::string& app);
 
-private:
+  private:
     std::string root_;
     std::string writable_ = "./";
     std::vector<std::string> searchPaths_, resolutions_;

@@ -7,11 +7,12 @@
 namespace eng {
 
 class Host {
-public:
+  public:
     virtual ~Host() = default;
     /// Calls a static void method of the host class; returns false if it cannot be found.
     virtual bool callStaticVoid(const std::string& hostClass, const std::string& method,
-                                const std::string& signature, const std::vector<std::string>& args) = 0;
+                                const std::string& signature,
+                                const std::vector<std::string>& args) = 0;
     static Host* get();
     /// The runtime installs its host; the engine owns it.
     static void install(std::unique_ptr<Host> host);

@@ -15,7 +15,7 @@ class HttpClient;
 class HttpResponse;
 
 class HttpRequest : public Ref {
-public:
+  public:
     enum class Type { Get };
     using Callback = std::function<void(HttpClient*, HttpResponse*)>;
     static HttpRequest* create() { return new HttpRequest(); }
@@ -27,7 +27,7 @@ public:
     /// A node the answer will touch: kept alive until the answer has been handled.
     void setTarget(Ref* r) { target_.reset(r); }
 
-private:
+  private:
     HttpRequest() = default;
     Type type_ = Type::Get;
     std::string url_;
@@ -36,7 +36,7 @@ private:
 };
 
 class HttpResponse : public Ref {
-public:
+  public:
     HttpRequest* getHttpRequest() const { return request_.get(); }
     /// Completed transfer with a 2xx status.
     bool isSucceed() const { return succeed_; }
@@ -44,7 +44,7 @@ public:
     const std::vector<char>* getResponseData() const { return &data_; }
     const std::string& getErrorBuffer() const { return error_; }
 
-private:
+  private:
     friend class HttpClient;
     explicit HttpResponse(HttpRequest* r) : request_(r) {}
     RefPtr<HttpRequest> request_;
@@ -55,7 +55,7 @@ private:
 };
 
 class HttpClient {
-public:
+  public:
     static HttpClient* getInstance();
     static void destroyInstance();
     /// Queues the request (one reference taken); its callback runs on the main loop.
@@ -70,14 +70,14 @@ public:
     void setCaFile(const std::string& path) { caFile_ = path; }
     void setSendObserver(std::function<void(const std::string&)> fn) { observer_ = std::move(fn); }
 
-private:
+  private:
     HttpClient();
     ~HttpClient();
     void work();
     void perform(HttpResponse* r);
     mutable std::mutex mu_;
     std::condition_variable cv_, doneCv_;
-    std::deque<HttpRequest*> queue_;
+    std::deque<HttpResponse*> queue_;
     std::deque<HttpResponse*> done_;
     size_t inFlight_ = 0;
     bool quit_ = false;

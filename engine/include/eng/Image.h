@@ -9,7 +9,7 @@ struct SDL_Surface;
 namespace eng {
 
 class Image : public Ref {
-public:
+  public:
     static Image* create() { return new Image(); }
     /// Decodes PNG or JPEG bytes, format recognised from the data. False when they are no picture.
     bool initWithImageData(const unsigned char* data, size_t len);
@@ -18,7 +18,7 @@ public:
     int getHeight() const;
     SDL_Surface* surface() const { return surface_; }
 
-private:
+  private:
     Image() = default;
     ~Image() override;
     SDL_Surface* surface_ = nullptr;

@@ -11,9 +11,9 @@ enum class TextVAlign { Top, Center, Bottom };
 /// ("Arial-BoldMT" finds a bold sans-serif); text the font cannot show falls back to a
 /// font that covers Japanese.
 class Label : public Sprite {
-public:
-    static Label* createWithSystemFont(const std::string& text, const std::string& font,
-                                       float size, const Size& dimensions = Size(),
+  public:
+    static Label* createWithSystemFont(const std::string& text, const std::string& font, float size,
+                                       const Size& dimensions = Size(),
                                        TextHAlign h = TextHAlign::Left,
                                        TextVAlign v = TextVAlign::Top);
     void setString(const std::string& text);
@@ -24,7 +24,7 @@ public:
     /// Path of the font file the label used ("" before any text).
     const std::string& fontFile() const { return fontFile_; }
 
-protected:
+  protected:
     Label() = default;
     void render();
     std::string text_, font_;
@@ -36,7 +36,7 @@ protected:
 
 /// Text drawn from a picture of equal cells, the first cell being startChar.
 class LabelAtlas : public Node {
-public:
+  public:
     /// Cell sizes are in design pixels.
     static LabelAtlas* create(const std::string& text, const std::string& charMapFile,
                               float itemWidth, float itemHeight, int startChar);
@@ -47,7 +47,7 @@ public:
     std::string imageName() const override;
     void draw(Renderer& r, const Affine& toWorld, uint8_t opacity) override;
 
-protected:
+  protected:
     LabelAtlas() = default;
     std::string text_;
     RefPtr<Texture> texture_;

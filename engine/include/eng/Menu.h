@@ -11,7 +11,7 @@ class Touch;
 /// A button with a normal and a pressed look, both child nodes. Shows the pressed look while a
 /// finger holds it and calls back once when the finger is lifted over it.
 class MenuItem : public Node {
-public:
+  public:
     using Callback = std::function<void(Node*)>;
     static MenuItem* create(Node* normal, Node* pressed, Callback cb);
     void selected();
@@ -25,7 +25,7 @@ public:
     /// The item's rectangle in its parent's coordinates.
     Rect rect() const;
 
-protected:
+  protected:
     MenuItem() = default;
     Node* normal_ = nullptr;
     Node* pressed_ = nullptr;
@@ -37,7 +37,7 @@ protected:
 /// Holds items at positions relative to its own position (its anchor is ignored). Takes one
 /// touch at a time and swallows the ones that start on an item.
 class Menu : public Node {
-public:
+  public:
     static Menu* create();
     static Menu* createWithArray(const std::vector<MenuItem*>& items);
     template <class... I> static Menu* create(I*... items) {
@@ -49,8 +49,9 @@ public:
     void alignItemsVerticallyWithPadding(float padding);
     void setEnabled(bool e) { enabled_ = e; }
 
-protected:
+  protected:
     Menu() = default;
+    ~Menu() override;
     MenuItem* itemAt(Touch* t);
     MenuItem* active_ = nullptr;
     bool enabled_ = true;

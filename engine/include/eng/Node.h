@@ -13,7 +13,7 @@ class Renderer;
 class JsonWriter;
 
 class Node : public Ref {
-public:
+  public:
     static Node* create();
     virtual bool init() { return true; }
 
@@ -55,7 +55,9 @@ public:
 
     // tree
     virtual void addChild(Node* child, int z, int tag);
-    void addChild(Node* child) { addChild(child, child ? child->localZ_ : 0, child ? child->tag_ : -1); }
+    void addChild(Node* child) {
+        addChild(child, child ? child->localZ_ : 0, child ? child->tag_ : -1);
+    }
     void addChild(Node* child, int z) { addChild(child, z, child ? child->tag_ : -1); }
     /// Removal is safe during updates and touch dispatch: the node stays alive until that ends.
     virtual void removeChild(Node* child, bool cleanup = true);
@@ -114,7 +116,7 @@ public:
     virtual bool hasText() const { return false; }
     void writeJson(JsonWriter& w) const;
 
-protected:
+  protected:
     Node();
     ~Node() override;
     void sortChildren();

@@ -8,7 +8,7 @@ namespace eng {
 
 /// A point emitter of textured particles in gravity mode, drawn additively.
 class ParticleSystem : public Node {
-public:
+  public:
     static ParticleSystem* createWithTotalParticles(int n);
     /// One-shot radial burst (emits all its particles at once, then ends).
     static ParticleSystem* createExplosion();
@@ -62,7 +62,7 @@ public:
     /// Sentinel for an end size equal to the start size.
     static constexpr float kStartSizeEqualToEnd = -1;
 
-protected:
+  protected:
     ParticleSystem() = default;
     struct Particle {
         Vec2 pos, dir;

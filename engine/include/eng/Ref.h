@@ -8,7 +8,7 @@ namespace eng {
 
 /// Base of every engine object. A new object starts with one reference owned by its creator.
 class Ref {
-public:
+  public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     void retain() { ++refCount_; }
@@ -20,30 +20,30 @@ public:
     /// Objects alive right now (for leak checks in tests).
     static long liveObjects();
 
-protected:
+  protected:
     Ref();
     virtual ~Ref();
 
-private:
+  private:
     unsigned refCount_ = 1;
 };
 
 /// Objects whose release is deferred to the end of the frame.
 class AutoreleasePool {
-public:
+  public:
     static AutoreleasePool& current();
     void add(Ref* r) { objects_.push_back(r); }
     /// Releases everything added so far (objects added while draining wait for the next drain).
     void clear();
     std::size_t size() const { return objects_.size(); }
 
-private:
+  private:
     std::vector<Ref*> objects_;
 };
 
 /// Holds one reference for as long as it lives.
 template <class T> class RefPtr {
-public:
+  public:
     RefPtr() = default;
     RefPtr(T* p) : p_(p) {
         if (p_) p_->retain();
@@ -63,7 +63,7 @@ public:
     explicit operator bool() const { return p_ != nullptr; }
     void reset(T* p = nullptr) { *this = RefPtr(p); }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 

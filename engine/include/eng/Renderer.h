@@ -13,8 +13,9 @@ class View;
 enum class Blend { Alpha, Additive };
 
 class Renderer {
-public:
+  public:
     /// Draws on a window's renderer or a software surface. Does not own either.
+    /// view null: the director's view at drawing time.
     Renderer(SDL_Renderer* r, View* view) : sdl_(r), view_(view) {}
     /// corners: bottom-left, bottom-right, top-left, top-right in design pixels of the screen;
     /// uv: the texture part (0..1, v down).
@@ -26,7 +27,9 @@ public:
     SDL_Renderer* sdl() const { return sdl_; }
     long quadsDrawn() const { return quads_; }
 
-private:
+  private:
+    void clip();
+    View* currentView() const;
     SDL_Renderer* sdl_;
     View* view_;
     long quads_ = 0;

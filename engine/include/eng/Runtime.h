@@ -17,8 +17,8 @@ class View;
 struct RunOptions {
     bool headless = false;
     bool noDraw = false;
-    long frames = -1;         // -1: no limit
-    int stage = 0;            // 0: the usual first screen
+    long frames = -1; // -1: no limit
+    int stage = 0;    // 0: the usual first screen
     std::string script, trace, dataDir;
     int frameW = 640, frameH = 1136;
     bool frameSizeGiven = false;
@@ -45,7 +45,7 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
 /// An engine with no window and no audio device, drawing into a software target of the frame
 /// size, stepping 1/60 s per frame. One per process at a time (tests make one per case).
 class HeadlessEngine {
-public:
+  public:
     explicit HeadlessEngine(Size frame = Size(640, 1136), bool draw = true);
     ~HeadlessEngine();
     HeadlessEngine(const HeadlessEngine&) = delete;
@@ -67,7 +67,7 @@ public:
     Renderer* renderer() const;
     void setDraw(bool d) { draw_ = d; }
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool draw_;

@@ -5,21 +5,21 @@
 namespace eng {
 
 class Scene : public Node {
-public:
+  public:
     static Scene* create();
     bool init() override;
 
-protected:
+  protected:
     Scene() = default;
 };
 
 class Layer : public Node {
-public:
+  public:
     static Layer* create();
     /// Fills the visible area, anchored at the bottom-left.
     bool init() override;
 
-protected:
+  protected:
     Layer() = default;
 };
 

@@ -9,11 +9,12 @@ namespace eng {
 class Node;
 
 class Scheduler {
-public:
+  public:
     void scheduleUpdate(Node* target);
     void unscheduleUpdate(Node* target);
     /// fn runs once after `delay` seconds during which the target was running.
-    void scheduleOnce(std::function<void(float)> fn, Node* target, float delay, const std::string& key);
+    void scheduleOnce(std::function<void(float)> fn, Node* target, float delay,
+                      const std::string& key);
     void unschedule(const std::string& key, Node* target);
     void unscheduleAllForTarget(Node* target);
     /// Updates in registration order, then due callbacks in registration order.
@@ -21,7 +22,7 @@ public:
     bool isScheduled(const std::string& key, const Node* target) const;
     size_t pendingCallbacks() const;
 
-private:
+  private:
     struct Update {
         Node* target;
         bool removed = false;

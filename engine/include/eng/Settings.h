@@ -7,7 +7,7 @@
 namespace eng {
 
 class Settings {
-public:
+  public:
     static Settings& getInstance();
     /// Declares a key and its default. Only declared keys may be set.
     void declare(const std::string& key, const std::string& defaultValue);
@@ -19,7 +19,7 @@ public:
     bool isDeclared(const std::string& key) const { return values_.count(key) > 0; }
     std::vector<std::string> keys() const;
 
-private:
+  private:
     std::map<std::string, std::string> values_;
 };
 

@@ -6,7 +6,7 @@
 namespace eng {
 
 class Sprite : public Node {
-public:
+  public:
     /// From a picture file found through the search paths; null if it cannot be loaded.
     static Sprite* create(const std::string& file);
     static Sprite* createWithTexture(Texture* tex);
@@ -31,7 +31,7 @@ public:
     void draw(Renderer& r, const Affine& toWorld, uint8_t opacity) override;
     std::string imageName() const override;
 
-protected:
+  protected:
     Sprite();
     ~Sprite() override;
     RefPtr<Texture> texture_;

@@ -13,7 +13,7 @@ namespace eng {
 class Image;
 
 class Texture : public Ref {
-public:
+  public:
     /// Builds a texture from decoded pixels; null if the renderer cannot take it.
     static Texture* createWithImage(Image* image);
     /// Takes ownership of the surface's pixels (the surface itself stays the caller's).
@@ -26,8 +26,10 @@ public:
     /// Bare file name it came from ("" when built from memory).
     const std::string& getFileName() const { return file_; }
     void setFileName(const std::string& f) { file_ = f; }
+    /// Drops every texture's renderer object (before the renderer goes away).
+    static void invalidateAll();
 
-private:
+  private:
     Texture() = default;
     ~Texture() override;
     SDL_Texture* tex_ = nullptr;
@@ -36,7 +38,7 @@ private:
 };
 
 class TextureCache {
-public:
+  public:
     static TextureCache& getInstance();
     /// The cached texture of a file, loading it on first use; null (and a log line) if missing.
     /// The cache keeps one reference.
@@ -44,7 +46,7 @@ public:
     void removeAll();
     size_t size() const { return cache_.size(); }
 
-private:
+  private:
     std::map<std::string, Texture*> cache_;
 };
 

@@ -7,22 +7,23 @@
 namespace eng {
 
 class Trace {
-public:
+  public:
     static Trace& getInstance();
     bool open(const std::string& path);
     void close();
     bool isOpen() const { return file_ != nullptr; }
     /// Writes {"frame":F,"type":T, fields...}; values are JSON already (quoted strings etc.).
-    void event(const std::string& type, const std::vector<std::pair<std::string, std::string>>& fields = {});
+    void event(const std::string& type,
+               const std::vector<std::pair<std::string, std::string>>& fields = {});
     static std::string quote(const std::string& s);
 
-private:
+  private:
     FILE* file_ = nullptr;
 };
 
 /// Small streaming JSON writer.
 class JsonWriter {
-public:
+  public:
     JsonWriter& beginObject();
     JsonWriter& endObject();
     JsonWriter& beginArray(const char* key = nullptr);
@@ -36,7 +37,7 @@ public:
     template <class T> JsonWriter& field(const char* k, T v) { return key(k).value(v); }
     const std::string& str() const { return out_; }
 
-private:
+  private:
     void comma();
     std::string out_;
     std::vector<bool> first_;

@@ -8,8 +8,11 @@ namespace eng {
 enum class ResolutionPolicy { ShowAll };
 
 class View {
-public:
-    explicit View(const std::string& name, Size frame) : name_(name), frame_(frame) {}
+  public:
+    explicit View(const std::string& name, Size frame) : name_(name), frame_(frame) { update(); }
+    /// A view of the runtime's frame size, owned by the engine (for a launch that finds none).
+    static View* create(const std::string& name);
+    static void setDefaultFrameSize(Size s);
     const std::string& getName() const { return name_; }
     /// The drawing surface in device pixels.
     Size getFrameSize() const { return frame_; }
@@ -26,7 +29,7 @@ public:
     /// Device pixel (top-left origin) to design pixel (bottom-left origin).
     Vec2 frameToDesign(Vec2 px) const;
 
-private:
+  private:
     void update();
     std::string name_;
     Size frame_, design_{320, 568};

@@ -1,0 +1,74 @@
+#include "GameApplication.h"
+#include "Constants.h"
+#include "DBWrapper.h"
+#include "GameLayer.h"
+#include "HelpLayer.h"
+#include "TitleLayer.h"
+#include "UserTable.h"
+#include "Util.h"
+#include "VisitUtil.h"
+#include "eng/Engine.h"
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+int g_startStage = 0;
+}
+
+void GameApplication::setStartStage(int stage) {
+    g_startStage = stage;
+}
+
+void GameApplication::initGLContextAttrs() {
+    eng::SurfaceAttributes a;
+    a.red = 8, a.green = 8, a.blue = 8, a.alpha = 8, a.depth = 24, a.stencil = 8;
+    eng::Application::setSurfaceAttributes(a);
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+    eng::Director* director = eng::Director::getInstance();
+    if (!director->getOpenGLView()) director->setView(eng::View::create(APP_NAME));
+
+    DBWrapper::getInstance()->createTable();
+
+    director->getOpenGLView()->setDesignResolutionSize(320, 568, eng::ResolutionPolicy::ShowAll);
+    std::string folder;
+    if (Util::isRetina()) {
+        eng::log("-- Retina --");
+        director->setContentScaleFactor(2);
+        folder = "Retina";
+    } else {
+        eng::log("-- normal --");
+        folder = "normal";
+    }
+    eng::FileUtils::getInstance().setSearchPaths({folder});
+    eng::FileUtils::getInstance().setSearchResolutionsOrder({folder});
+
+    VisitUtil::countUp(1);
+
+    eng::Audio& audio = eng::Audio::getInstance();
+    for (const char* s :
+         {SOUND_CLICK, SOUND_CLAP, SOUND_FIRE_1, SOUND_FIRE_2, SOUND_BOMB, SOUND_CLEAR, SOUND_MISS})
+        audio.preloadEffect(s);
+
+    srand48(static_cast<long>(std::time(nullptr)));
+    director->setAnimationInterval(1.0 / 60);
+
+    eng::Scene* first;
+    if (g_startStage != 0)
+        first = GameLayer::scene(g_startStage);
+    else if (UserTable::create()->getVisitCnt() <= 1)
+        first = HelpLayer::scene();
+    else
+        first = TitleLayer::scene();
+    director->runWithScene(first);
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    eng::Director::getInstance()->stopAnimation();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    eng::Director::getInstance()->startAnimation();
+}

@@ -1,0 +1,151 @@
+#include "eng/Events.h"
+#include "eng/Director.h"
+#include "eng/Node.h"
+#include "eng/Scene.h"
+#include <algorithm>
+#include <unordered_map>
+
+namespace eng {
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, Node* node) {
+    if (!l || !node) return;
+    l->node_ = node;
+    l->removed_ = false;
+    listeners_.emplace_back(l);
+}
+
+void EventDispatcher::removeEventListener(EventListener* l) {
+    for (auto& p : listeners_)
+        if (p.get() == l) p->removed_ = true;
+    purge();
+}
+
+void EventDispatcher::removeEventListenersForTarget(Node* node) {
+    for (auto& p : listeners_)
+        if (p->node_ == node) p->removed_ = true, p->node_ = nullptr;
+    purge();
+}
+
+void EventDispatcher::purge() {
+    if (dispatching_ > 0) return;
+    std::erase_if(listeners_, [](const RefPtr<EventListener>& l) { return l->removed_; });
+}
+
+size_t EventDispatcher::listenerCount() const {
+    return static_cast<size_t>(
+        std::count_if(listeners_.begin(), listeners_.end(),
+                      [](const RefPtr<EventListener>& l) { return !l->removed_; }));
+}
+
+namespace {
+// Drawing order of every node of the scene: later means further in front.
+void collect(Node* n, std::unordered_map<Node*, int>& order, int& next) {
+    auto& kids = n->getSortedChildren();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collect(kids[i], order, next);
+    order[n] = next++;
+    for (; i < kids.size(); ++i) collect(kids[i], order, next);
+}
+} // namespace
+
+std::vector<EventListener*> EventDispatcher::ordered(Node* scene) const {
+    std::vector<std::pair<int, EventListener*>> found;
+    if (!scene) return {};
+    std::unordered_map<Node*, int> order;
+    int next = 0;
+    collect(scene, order, next);
+    for (auto& l : listeners_) {
+        if (l->removed_ || !l->enabled_ || !l->node_ || !l->node_->isRunning()) continue;
+        auto it = order.find(l->node_);
+        if (it != order.end()) found.emplace_back(it->second, l.get());
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](auto& a, auto& b) { return a.first > b.first; });
+    std::vector<EventListener*> out;
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+}
+
+void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches) {
+    if (!enabled_ || touches.empty()) return;
+    Director* d = Director::getInstance();
+    if (d->isTransitioning()) return;
+    ++dispatching_;
+    auto list = ordered(d->getRunningScene());
+    std::vector<RefPtr<EventListener>> keep(list.begin(), list.end());
+    std::vector<RefPtr<Node>> keepNodes;
+    for (auto* l : list) keepNodes.emplace_back(l->node_);
+    std::vector<Touch*> left = touches;
+    Event ev;
+    for (EventListener* base : list) {
+        auto* l = dynamic_cast<EventListenerTouchOneByOne*>(base);
+        if (!l || left.empty()) continue;
+        for (auto it = left.begin(); it != left.end();) {
+            Touch* t = *it;
+            bool mine =
+                std::find(l->claimed_.begin(), l->claimed_.end(), t->getId()) != l->claimed_.end();
+            bool take = false;
+            if (l->removed_) break;
+            if (phase == TouchPhase::Began) {
+                if (l->onTouchBegan && l->onTouchBegan(t, &ev)) {
+                    if (!mine) l->claimed_.push_back(t->getId());
+                    take = true;
+                }
+            } else if (mine) {
+                take = true;
+                if (phase == TouchPhase::Moved && l->onTouchMoved) l->onTouchMoved(t, &ev);
+                if (phase == TouchPhase::Ended && l->onTouchEnded) l->onTouchEnded(t, &ev);
+                if (phase == TouchPhase::Cancelled && l->onTouchCancelled)
+                    l->onTouchCancelled(t, &ev);
+                if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
+                    std::erase(l->claimed_, t->getId());
+            }
+            if (take && l->isSwallowTouches())
+                it = left.erase(it);
+            else
+                ++it;
+        }
+    }
+    for (EventListener* base : list) {
+        auto* l = dynamic_cast<EventListenerTouchAllAtOnce*>(base);
+        if (!l || left.empty() || l->removed_ || ev.isStopped()) continue;
+        switch (phase) {
+        case TouchPhase::Began:
+            if (l->onTouchesBegan) l->onTouchesBegan(left, &ev);
+            break;
+        case TouchPhase::Moved:
+            if (l->onTouchesMoved) l->onTouchesMoved(left, &ev);
+            break;
+        case TouchPhase::Ended:
+            if (l->onTouchesEnded) l->onTouchesEnded(left, &ev);
+            break;
+        case TouchPhase::Cancelled:
+            if (l->onTouchesCancelled) l->onTouchesCancelled(left, &ev);
+            break;
+        }
+    }
+    --dispatching_;
+    purge();
+}
+
+void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
+    if (!enabled_) return;
+    Director* d = Director::getInstance();
+    if (d->isTransitioning()) return;
+    ++dispatching_;
+    auto list = ordered(d->getRunningScene());
+    std::vector<RefPtr<EventListener>> keep(list.begin(), list.end());
+    std::vector<RefPtr<Node>> keepNodes;
+    for (auto* l : list) keepNodes.emplace_back(l->node_);
+    Event ev;
+    for (EventListener* base : list) {
+        auto* l = dynamic_cast<EventListenerKeyboard*>(base);
+        if (!l || l->removed_ || ev.isStopped()) continue;
+        if (pressed && l->onKeyPressed) l->onKeyPressed(code, &ev);
+        if (!pressed && l->onKeyReleased) l->onKeyReleased(code, &ev);
+    }
+    --dispatching_;
+    purge();
+}
+
+} // namespace eng

@@ -1,0 +1,41 @@
+#include "eng/Ref.h"
+#include "eng/Log.h"
+
+namespace eng {
+
+namespace {
+long g_live = 0;
+}
+
+Ref::Ref() {
+    ++g_live;
+}
+Ref::~Ref() {
+    --g_live;
+}
+long Ref::liveObjects() {
+    return g_live;
+}
+
+void Ref::release() {
+    ENG_ASSERT(refCount_ > 0, "release of a dead object");
+    if (--refCount_ == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+    AutoreleasePool::current().add(this);
+    return this;
+}
+
+AutoreleasePool& AutoreleasePool::current() {
+    static AutoreleasePool pool;
+    return pool;
+}
+
+void AutoreleasePool::clear() {
+    std::vector<Ref*> batch;
+    batch.swap(objects_);
+    for (Ref* r : batch) r->release();
+}
+
+} // namespace eng

@@ -1,0 +1,73 @@
+#include "backend/Targets.h"
+#include "eng/Log.h"
+#include <SDL.h>
+#include <SDL_image.h>
+
+namespace eng::backend {
+
+bool Target::savePng(const std::string& path) const {
+    SDL_Renderer* r = renderer();
+    if (!r) return false;
+    Size s = pixelSize();
+    int w = static_cast<int>(s.width), h = static_cast<int>(s.height);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!shot) return false;
+    bool ok =
+        SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0 &&
+        IMG_SavePNG(shot, path.c_str()) == 0;
+    if (!ok) log("screenshot %s: %s", path.c_str(), SDL_GetError());
+    SDL_FreeSurface(shot);
+    return ok;
+}
+
+OffscreenTarget::OffscreenTarget(Size frame) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(frame.width),
+                                              static_cast<int>(frame.height), 32,
+                                              SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) {
+        log("offscreen target: %s", SDL_GetError());
+        return;
+    }
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) log("offscreen renderer: %s", SDL_GetError());
+}
+
+OffscreenTarget::~OffscreenTarget() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+Size OffscreenTarget::pixelSize() const {
+    return surface_ ? Size(static_cast<float>(surface_->w), static_cast<float>(surface_->h))
+                    : Size();
+}
+
+WindowTarget::WindowTarget(const std::string& title, int w, int h) {
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        log("window: %s", SDL_GetError());
+        return;
+    }
+    // No vsync: the loop paces frames itself so a 144 Hz display does not speed the game up.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) log("renderer: %s", SDL_GetError());
+}
+
+WindowTarget::~WindowTarget() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+}
+
+Size WindowTarget::pixelSize() const {
+    int w = 0, h = 0;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+void WindowTarget::present() {
+    if (renderer_) SDL_RenderPresent(renderer_);
+}
+
+} // namespace eng::backend

@@ -1,0 +1,52 @@
+// Where frames are drawn: an offscreen software surface or a desktop window.
+#pragma once
+#include "eng/Types.h"
+#include <string>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace eng::backend {
+
+class Target {
+  public:
+    virtual ~Target() = default;
+    virtual SDL_Renderer* renderer() const = 0;
+    /// Drawable size in pixels.
+    virtual Size pixelSize() const = 0;
+    virtual void present() = 0;
+    /// PNG of what was drawn last; false on failure.
+    bool savePng(const std::string& path) const;
+};
+
+class OffscreenTarget : public Target {
+  public:
+    explicit OffscreenTarget(Size frame);
+    ~OffscreenTarget() override;
+    bool ok() const { return renderer_ != nullptr; }
+    SDL_Renderer* renderer() const override { return renderer_; }
+    Size pixelSize() const override;
+    void present() override {}
+
+  private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+class WindowTarget : public Target {
+  public:
+    WindowTarget(const std::string& title, int w, int h);
+    ~WindowTarget() override;
+    bool ok() const { return renderer_ != nullptr; }
+    SDL_Renderer* renderer() const override { return renderer_; }
+    SDL_Window* window() const { return window_; }
+    Size pixelSize() const override;
+    void present() override;
+
+  private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+} // namespace eng::backend

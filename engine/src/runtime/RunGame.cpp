@@ -1,0 +1,307 @@
+#include "eng/Application.h"
+#include "eng/Audio.h"
+#include "eng/Director.h"
+#include "eng/FileUtils.h"
+#include "eng/Host.h"
+#include "eng/Http.h"
+#include "eng/Log.h"
+#include "eng/Runtime.h"
+#include "eng/Settings.h"
+#include "eng/Trace.h"
+#include "eng/View.h"
+#include "runtime/Session.h"
+#include <SDL.h>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace eng {
+
+namespace {
+
+// Headless runs record host calls instead of making them.
+class RecordingHost : public Host {
+  public:
+    bool callStaticVoid(const std::string&, const std::string& method, const std::string&,
+                        const std::vector<std::string>& args) override {
+        std::string a = "[";
+        for (size_t i = 0; i < args.size(); ++i) a += (i ? "," : "") + Trace::quote(args[i]);
+        Trace::getInstance().event("host", {{"method", Trace::quote(method)}, {"args", a + "]"}});
+        return true;
+    }
+};
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+void afterFrameOutputs(runtime::Session& s, const std::vector<ScriptCommand>& outs) {
+    for (auto& c : outs) {
+        if (c.verb == ScriptCommand::Verb::Screenshot) {
+            if (!s.screenshot(c.path)) log("screenshot failed: %s", c.path.c_str());
+        } else {
+            std::ofstream f(c.path, std::ios::binary);
+            if (f)
+                f << runtime::Session::dump() << "\n";
+            else
+                log("dump failed: %s", c.path.c_str());
+        }
+    }
+}
+
+bool wantsDrawing(const std::vector<ScriptCommand>& script, size_t cursor, long frame) {
+    for (size_t i = cursor; i < script.size() && script[i].frame <= frame; ++i)
+        if (script[i].frame == frame && script[i].verb == ScriptCommand::Verb::Screenshot)
+            return true;
+    return false;
+}
+
+// Desktop keys: Escape and the phone back key are the back key; the arrows hold a finger on a
+// half of the control band.
+int keyCode(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return static_cast<int>(KeyCode::Back);
+    case SDLK_SPACE:
+        return static_cast<int>(KeyCode::Space);
+    case SDLK_RETURN:
+        return static_cast<int>(KeyCode::Enter);
+    case SDLK_UP:
+        return static_cast<int>(KeyCode::UpArrow);
+    case SDLK_DOWN:
+        return static_cast<int>(KeyCode::DownArrow);
+    case SDLK_p:
+        return static_cast<int>(KeyCode::Pause);
+    default:
+        if (k >= SDLK_a && k <= SDLK_z) return static_cast<int>(KeyCode::A) + (k - SDLK_a);
+        return -1;
+    }
+}
+
+constexpr int kArrowTouchLeft = 100, kArrowTouchRight = 101;
+
+int runLoopHeadless(const RunOptions& o, runtime::Session& s,
+                    const std::vector<ScriptCommand>& script) {
+    Director* d = Director::getInstance();
+    size_t cursor = 0;
+    for (long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
+        std::vector<ScriptCommand> outs;
+        bool draw = !o.noDraw || wantsDrawing(script, cursor, frame);
+        bool quit = s.applyScriptFrame(script, cursor, frame, outs);
+        d->mainLoop(1.0f / 60, draw);
+        afterFrameOutputs(s, outs);
+        HttpClient::getInstance()->waitForAll();
+        if (quit || d->isEnding()) break;
+    }
+    return 0;
+}
+
+int runLoopDesktop(const RunOptions& o, runtime::Session& s,
+                   const std::vector<ScriptCommand>& script, Application& app) {
+    Director* d = Director::getInstance();
+    View* view = d->getOpenGLView();
+    std::map<SDL_FingerID, int> fingers;
+    int nextFinger = 1;
+    size_t cursor = 0;
+    bool background = false;
+    Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 next = SDL_GetPerformanceCounter();
+    auto toDesign = [&](float px, float py) {
+        int ww = 1, wh = 1;
+        auto* wt = static_cast<backend::WindowTarget*>(s.target());
+        SDL_GetWindowSize(wt->window(), &ww, &wh);
+        Size ps = wt->pixelSize();
+        return view ? view->frameToDesign({px * ps.width / ww, py * ps.height / wh}) : Vec2(px, py);
+    };
+    for (long frame = 0; o.frames < 0 || frame < o.frames;) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+            case SDL_QUIT:
+                d->end();
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && view)
+                    view->setFrameSize(s.target()->pixelSize());
+                if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+                     e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) &&
+                    !background) {
+                    background = true;
+                    app.applicationDidEnterBackground();
+                }
+                if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                     e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) &&
+                    background) {
+                    background = false;
+                    app.applicationWillEnterForeground();
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
+                s.touches(e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended,
+                          {{0, toDesign(static_cast<float>(e.button.x),
+                                        static_cast<float>(e.button.y))}});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK))
+                    break;
+                s.touches(TouchPhase::Moved, {{0, toDesign(static_cast<float>(e.motion.x),
+                                                           static_cast<float>(e.motion.y))}});
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                Size ps = s.target()->pixelSize();
+                Vec2 p =
+                    view ? view->frameToDesign({e.tfinger.x * ps.width, e.tfinger.y * ps.height})
+                         : Vec2();
+                int id;
+                if (e.type == SDL_FINGERDOWN)
+                    id = fingers[e.tfinger.fingerId] = nextFinger++;
+                else if (fingers.count(e.tfinger.fingerId))
+                    id = fingers[e.tfinger.fingerId];
+                else
+                    break;
+                if (e.type == SDL_FINGERUP) fingers.erase(e.tfinger.fingerId);
+                s.touches(e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                          : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                   : TouchPhase::Moved,
+                          {{id, p}});
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                bool down = e.type == SDL_KEYDOWN;
+                if (e.key.repeat) break;
+                SDL_Keycode k = e.key.keysym.sym;
+                if (k == SDLK_LEFT || k == SDLK_RIGHT) {
+                    bool left = k == SDLK_LEFT;
+                    s.touches(down ? TouchPhase::Began : TouchPhase::Ended,
+                              {{left ? kArrowTouchLeft : kArrowTouchRight,
+                                left ? Vec2(80, 60) : Vec2(240, 60)}});
+                    break;
+                }
+                int code = keyCode(k);
+                if (code >= 0) s.key(code, down);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        if (d->isEnding()) break;
+        if (!d->isAnimating()) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            next = SDL_GetPerformanceCounter();
+            continue;
+        }
+        std::vector<ScriptCommand> outs;
+        bool quit = s.applyScriptFrame(script, cursor, frame, outs);
+        double interval = d->getAnimationInterval();
+        d->mainLoop(static_cast<float>(interval), true);
+        s.target()->present();
+        afterFrameOutputs(s, outs);
+        ++frame;
+        if (quit || d->isEnding()) break;
+        // Sleep until the next frame is due; never spin.
+        next += static_cast<Uint64>(interval * static_cast<double>(freq));
+        Uint64 now = SDL_GetPerformanceCounter();
+        if (now < next) {
+            double wait = static_cast<double>(next - now) / static_cast<double>(freq);
+            SDL_Delay(static_cast<Uint32>(wait * 1000));
+        } else if (now - next > freq / 4) {
+            next = now; // far behind (a stall): start afresh rather than rush
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int runGame(const RunOptions& o, Application& app, const std::function<void(int)>& openStage) {
+    std::vector<ScriptCommand> script;
+    if (!o.script.empty()) {
+        std::string text, err;
+        if (!readFile(o.script, text)) {
+            std::fprintf(stderr, "skyvolt: cannot read script %s\n", o.script.c_str());
+            return 2;
+        }
+        if (!parseScript(text, script, err)) {
+            std::fprintf(stderr, "skyvolt: %s: %s\n", o.script.c_str(), err.c_str());
+            return 2;
+        }
+        std::stable_sort(script.begin(), script.end(),
+                         [](auto& a, auto& b) { return a.frame < b.frame; });
+    }
+    FileUtils& fu = FileUtils::getInstance();
+    fu.setWritablePath(o.dataDir.empty() ? FileUtils::defaultWritablePath("skyvolt") : o.dataDir);
+    {
+        std::string ini, err;
+        if (readFile(fu.getWritablePath() + "settings.ini", ini) &&
+            !Settings::getInstance().loadIni(ini, &err)) {
+            std::fprintf(stderr, "skyvolt: %s\n", err.c_str());
+            return 2;
+        }
+        for (auto& [k, v] : o.sets)
+            if (!Settings::getInstance().set(k, v, &err)) {
+                std::fprintf(stderr, "skyvolt: option --set: %s\n", err.c_str());
+                return 2;
+            }
+    }
+    if (!o.trace.empty() && !Trace::getInstance().open(o.trace)) {
+        std::fprintf(stderr, "skyvolt: cannot write trace %s\n", o.trace.c_str());
+        return 2;
+    }
+
+    runtime::initSdlOnce(!o.headless);
+    std::unique_ptr<backend::Target> target;
+    Size frame(static_cast<float>(o.frameW), static_cast<float>(o.frameH));
+    if (o.headless) {
+        auto t = std::make_unique<backend::OffscreenTarget>(frame);
+        if (!t->ok()) return 1;
+        target = std::move(t);
+    } else {
+        int w = o.frameW, h = o.frameH;
+        SDL_Rect usable;
+        if (!o.frameSizeGiven && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            h = std::max(320, usable.h * 9 / 10);
+            w = h * 320 / 568;
+        }
+        auto t = std::make_unique<backend::WindowTarget>("skyvolt", w, h);
+        if (!t->ok()) return 1;
+        target = std::move(t);
+    }
+    Size px = target->pixelSize();
+    View::setDefaultFrameSize(px);
+    Director::destroyInstance();
+    auto session = std::make_unique<runtime::Session>(std::move(target));
+    runtime::Session::connectTrace();
+    Audio::getInstance().open(!o.headless);
+    if (o.headless || !Host::get()) Host::install(std::make_unique<RecordingHost>());
+    if (!Settings::getInstance().get("tls_ca_file").empty())
+        HttpClient::getInstance()->setCaFile(Settings::getInstance().get("tls_ca_file"));
+
+    app.initGLContextAttrs();
+    app.applicationDidFinishLaunching();
+    if (o.stage != 0 && openStage) openStage(o.stage);
+
+    int rc = o.headless ? runLoopHeadless(o, *session, script)
+                        : runLoopDesktop(o, *session, script, app);
+    Trace::getInstance().event("quit");
+    HttpClient::getInstance()->waitForAll();
+    session.reset();
+    HttpClient::destroyInstance();
+    Audio::getInstance().close();
+    Trace::getInstance().close();
+    return rc;
+}
+
+} // namespace eng

@@ -1,0 +1,41 @@
+// What every runtime shares: the drawing target, the touches held, screenshots, dumps, the trace.
+#pragma once
+#include "backend/Targets.h"
+#include "eng/Events.h"
+#include "eng/Renderer.h"
+#include "eng/Runtime.h"
+#include <map>
+#include <memory>
+
+namespace eng::runtime {
+
+class Session {
+  public:
+    explicit Session(std::unique_ptr<backend::Target> target);
+    ~Session();
+    backend::Target* target() const { return target_.get(); }
+    Renderer* renderer() { return &renderer_; }
+    /// One touch event with several touches, design pixels.
+    void touches(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& list);
+    void key(int code, bool pressed);
+    bool screenshot(const std::string& path);
+    static std::string dump();
+    /// Sends every script command of one frame; returns true when a quit is among them.
+    /// Screenshots and dumps wanted after the frame's drawing go to `after`.
+    bool applyScriptFrame(const std::vector<ScriptCommand>& script, size_t& cursor, long frame,
+                          std::vector<ScriptCommand>& after);
+    /// Trace observers on the director, audio, HTTP client and log.
+    static void connectTrace();
+
+  private:
+    std::unique_ptr<backend::Target> target_;
+    Renderer renderer_;
+    std::map<int, RefPtr<Touch>> held_;
+    std::vector<std::pair<int, Vec2>> tapUps_; // taps lift one frame after they land
+    int logSink_ = 0;
+};
+
+/// Sets up SDL's picture loading once per process.
+void initSdlOnce(bool video);
+
+} // namespace eng::runtime
