@@ -1,0 +1,20 @@
+#include "Energy.h"
+#include <cstdio>
+
+Energy* Energy::create(int kind) {
+    auto* e = new (std::nothrow) Energy(kind);
+    char file[32];
+    std::snprintf(file, sizeof file, "game_energy_%d.png", kind);
+    if (e && e->initWithFile(file)) {
+        e->autorelease();
+        e->onLoad();
+        return e;
+    }
+    delete e;
+    return nullptr;
+}
+
+void Energy::pickUp() {
+    isGet = 1;
+    setVisible(false);
+}

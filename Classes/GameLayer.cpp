@@ -1,0 +1,224 @@
+#include "GameLayer.h"
+#include "BackImage.h"
+#include "ClearLayer.h"
+#include "Constants.h"
+#include "Haikei.h"
+#include "Haikei1.h"
+#include "Manager.h"
+#include "ResultLayer.h"
+#include "SelectLayer.h"
+#include "UserTable.h"
+#include "Util.h"
+
+namespace {
+GameLayer* g_instance = nullptr;
+
+constexpr float kBandTop = 120;   // the control band is y 0..120, edges included
+constexpr float kBandSplit = 160; // left half x < 160, right half x >= 160
+constexpr int kLastStage = 20;
+constexpr float kFade = 0.5f;
+
+bool enginePaused() {
+    return eng::Director::getInstance()->isPaused();
+}
+} // namespace
+
+eng::Scene* GameLayer::scene(int stageNo) {
+    eng::Scene* s = eng::Scene::create();
+    GameLayer* layer = GameLayer::create(stageNo);
+    if (!s || !layer) return s;
+    g_instance = layer;
+    s->addChild(layer);
+    return s;
+}
+
+GameLayer* GameLayer::create(int stageNo) {
+    auto* l = new (std::nothrow) GameLayer();
+    if (l && l->init(stageNo)) {
+        l->autorelease();
+        return l;
+    }
+    delete l;
+    return nullptr;
+}
+
+GameLayer* GameLayer::getInstance() {
+    return g_instance;
+}
+
+GameLayer::~GameLayer() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+bool GameLayer::init(int stage) {
+    if (!eng::Layer::init()) return false;
+    isPause = false;
+    stageNo = stage;
+    touchId = -1;
+
+    if (BackImage* back = BackImage::create()) {
+        back->setAnchorPoint({0, 0});
+        back->setPosition(0, 80);
+        addChild(back, -2);
+    }
+    if (Manager* hud = Manager::create(stageNo)) addChild(hud, 4);
+    haikei = Haikei1::create(stageNo);
+    if (!haikei) return false;
+    addChild(haikei, 0);
+    if (eng::Sprite* panel = eng::Sprite::create("game_btn_back.png")) {
+        panel->setAnchorPoint({0, 0});
+        panel->setPosition(0, 0);
+        addChild(panel, 3);
+    }
+
+    auto* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    auto* touch = eng::EventListenerTouchAllAtOnce::create();
+    touch->onTouchesBegan = [this](const std::vector<eng::Touch*>& t, eng::Event* e) {
+        onTouchesBegan(t, e);
+    };
+    touch->onTouchesMoved = [this](const std::vector<eng::Touch*>& t, eng::Event* e) {
+        onTouchesMoved(t, e);
+    };
+    touch->onTouchesEnded = [this](const std::vector<eng::Touch*>& t, eng::Event* e) {
+        onTouchesEnded(t, e);
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(touch, this);
+    touch->release();
+
+    const eng::Size vs = eng::Director::getInstance()->getVisibleSize();
+    eng::MenuItem* stopItem = Util::createMenuItem("pause_btn_stop.png", [](eng::Node*) {
+        if (GameLayer* g = GameLayer::getInstance()) g->btnStop();
+    });
+    if (eng::Menu* menu = eng::Menu::create(stopItem)) {
+        menu->setPosition(vs.width - 43, vs.height - 85);
+        addChild(menu, 10);
+    }
+
+    eng::Sprite* dialog = eng::Sprite::create("pause_base.png");
+    if (!dialog) dialog = eng::Sprite::create();
+    dialog->setPosition(vs.width / 2, vs.height / 2);
+    dialog->setVisible(false);
+    addChild(dialog, 12, kPauseDialogTag);
+    eng::MenuItem* noItem = Util::createMenuItem("pause_btn_no.png", [](eng::Node*) {
+        if (GameLayer* g = GameLayer::getInstance()) g->no();
+    });
+    eng::MenuItem* yesItem = Util::createMenuItem("pause_btn_yes.png", [](eng::Node*) {
+        if (GameLayer* g = GameLayer::getInstance()) g->yes();
+    });
+    if (eng::Menu* answers = eng::Menu::create(noItem, yesItem)) {
+        answers->alignItemsHorizontallyWithPadding(15);
+        answers->setPosition(122, 48);
+        dialog->addChild(answers);
+    }
+
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); };
+    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
+    keys->release();
+    return true;
+}
+
+void GameLayer::onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event*) {
+    if (enginePaused()) return;
+    Manager* hud = Manager::getInstance();
+    for (eng::Touch* t : touches) {
+        const eng::Vec2 p = t->getLocation();
+        // A touch above the band ends the handling of this whole event.
+        if (p.y > kBandTop) break;
+        if (p.x < kBandSplit) {
+            haikei->btnLeft();
+            touchId = t->getId();
+            if (hud) hud->dispLeft();
+        } else {
+            haikei->btnRight();
+            touchId = t->getId();
+            if (hud) hud->dispRight();
+        }
+    }
+}
+
+// A finger keeps the side it pressed first, wherever it slides.
+void GameLayer::onTouchesMoved(const std::vector<eng::Touch*>&, eng::Event*) {}
+
+void GameLayer::onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event*) {
+    if (enginePaused()) return;
+    for (eng::Touch* t : touches) {
+        if (t->getId() != touchId) continue;
+        haikei->btnCancel();
+        touchId = -1;
+        if (Manager* hud = Manager::getInstance()) hud->hideBtn();
+    }
+}
+
+void GameLayer::onKeyReleased(eng::KeyCode, eng::Event*) {
+    Util::sound(SOUND_CLICK);
+    stop();
+}
+
+void GameLayer::gameOver() {
+    goLayer(1);
+}
+
+void GameLayer::clear() {
+    if (leaving) return;
+    if (UserTable* user = UserTable::create()) {
+        const int no = user->getNo();
+        if (stageNo == no) {
+            user->setNo(no + 1);
+            user->save();
+        }
+    }
+    goLayer(stageNo == kLastStage ? 2 : 0);
+}
+
+void GameLayer::btnStop() {
+    Util::sound(SOUND_CLICK);
+    stop();
+}
+
+void GameLayer::stop() {
+    auto* director = eng::Director::getInstance();
+    if (director->isPaused()) return;
+    director->pause();
+    if (eng::Node* dialog = getChildByTag(kPauseDialogTag)) dialog->setVisible(true);
+    isPause = true;
+}
+
+void GameLayer::cancelPause() {
+    Util::sound(SOUND_CLICK);
+    auto* director = eng::Director::getInstance();
+    if (director->isPaused()) director->resume();
+    isPause = false;
+}
+
+void GameLayer::no() {
+    cancelPause();
+    if (eng::Node* dialog = getChildByTag(kPauseDialogTag)) dialog->setVisible(false);
+}
+
+void GameLayer::yes() {
+    cancelPause();
+    goLayer(1);
+}
+
+void GameLayer::goLayer(int code) {
+    if (leaving) return;
+    eng::Scene* next = nullptr;
+    switch (code) {
+    case 0:
+        next = SelectLayer::scene();
+        break;
+    case 1:
+        next = ResultLayer::scene(stageNo);
+        break;
+    case 2:
+        next = ClearLayer::scene();
+        break;
+    default:
+        eng::log("GameLayer: unknown screen %d", code);
+        return;
+    }
+    if (!next) return;
+    leaving = true;
+    eng::Director::getInstance()->replaceScene(next, kFade);
+}

@@ -1,0 +1,55 @@
+// The screen on which one stage is played: background, field, control band, HUD, pause dialog.
+#pragma once
+#include "eng/Engine.h"
+
+class Haikei;
+
+class GameLayer : public eng::Layer {
+  public:
+    /// A new scene holding a new game screen for the stage; the screen becomes the instance.
+    static eng::Scene* scene(int stageNo);
+    /// Null on failure. Owned by the autorelease pool.
+    static GameLayer* create(int stageNo);
+    /// The current game screen, or null between game screens.
+    static GameLayer* getInstance();
+    ~GameLayer() override;
+
+    bool init(int stageNo);
+
+    Haikei* getHaikei() const { return haikei; }
+    int getStageNo() const { return stageNo; }
+    int getTouchId() const { return touchId; }
+
+    /// The field reports a miss: on to the result screen.
+    void gameOver();
+    /// The field reports a clear: record progress, then on to stage select or the clear screen.
+    void clear();
+    void btnStop();
+    void stop();
+    void cancelPause();
+    void no();
+    void yes();
+    /// 0 stage select, 1 result screen for this stage, 2 clear screen; a 0.5 s fade.
+    void goLayer(int code);
+
+    virtual void onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* event);
+    virtual void onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Event* event);
+    virtual void onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event* event);
+    virtual void onKeyReleased(eng::KeyCode code, eng::Event* event);
+    virtual bool getIsPause() const { return isPause; }
+    virtual void setIsPause(bool p) { isPause = p; }
+
+    /// Tag of the pause dialog among the layer's children.
+    static constexpr int kPauseDialogTag = 2;
+
+  protected:
+    GameLayer() = default;
+
+  private:
+    Haikei* haikei = nullptr;
+    int stageNo = 0;
+    int touchId = -1;
+    bool isPause = false;
+    // One screen change per screen: a late hand-over must not replace the scene again.
+    bool leaving = false;
+};

@@ -1,0 +1,365 @@
+#include "Haikei.h"
+#include "BackImage.h"
+#include "Constants.h"
+#include "Energy.h"
+#include "GameLayer.h"
+#include "Manager.h"
+#include "MyListener.h"
+#include "Player.h"
+#include "Util.h"
+#include <box2d/box2d.h>
+
+namespace {
+constexpr float kStep = 1.0f / 60.0f;
+constexpr int kVelocityIterations = 8;
+constexpr int kPositionIterations = 3;
+
+constexpr float kHeroPictureOffset = 5; // picture centre above the body centre, px
+constexpr float kCameraStart = 180;     // hero height where the camera starts to follow
+constexpr float kPlayBottom = 80;       // screen y of the play area's bottom edge
+constexpr float kCameraRelease = 220;   // the camera lets go this far below the peak
+constexpr float kParallax = 6.5f;
+constexpr float kWakuRecycle = 1800; // a frame piece this far below the peak moves up
+constexpr float kWakuStep = 2880;    // three pieces of 960
+constexpr float kWakuHeights[3] = {15, 975, 1935};
+
+constexpr float kLaunchSpeed = 25;  // m/s
+constexpr float kSideSpeed = 8;     // m/s
+constexpr float kEnergy1Speed = 25; // m/s
+constexpr float kEnergy2Speed = 35; // m/s
+constexpr float kBombKickX = 10;    // m/s
+constexpr float kBombKickY = 5;     // m/s
+constexpr float kClearedSpeed = 35; // m/s
+constexpr float kMissDelay = 1.5f;  // s
+constexpr float kClearDelay = 1.7f; // s
+
+float toM(float px) {
+    return px / Haikei::PTM;
+}
+
+// A missing picture leaves an empty sprite, so the field still plays.
+eng::Sprite* picture(const char* file) {
+    eng::Sprite* s = eng::Sprite::create(file);
+    return s ? s : eng::Sprite::create();
+}
+
+b2Body* makeBox(b2World& world, b2BodyType type, b2Vec2 pos, float hx, float hy, float density,
+                float friction, bool fixedRotation = false) {
+    b2BodyDef def;
+    def.type = type;
+    def.position = pos;
+    def.fixedRotation = fixedRotation;
+    b2Body* body = world.CreateBody(&def);
+    b2PolygonShape box;
+    box.SetAsBox(hx, hy);
+    b2FixtureDef fix;
+    fix.shape = &box;
+    fix.density = density;
+    fix.friction = friction;
+    fix.restitution = 0;
+    body->CreateFixture(&fix);
+    return body;
+}
+} // namespace
+
+Haikei::Haikei() {
+    auto& cache = eng::TextureCache::getInstance();
+    fireTexture = cache.addImage("fire.png");
+    fire2Texture = cache.addImage("fire_2.png");
+}
+
+// The world goes first (it owns every body), then the listener it pointed to.
+Haikei::~Haikei() {
+    world.reset();
+    listener.reset();
+}
+
+Haikei* Haikei::create() {
+    auto* h = new (std::nothrow) Haikei();
+    if (h && h->init()) {
+        h->autorelease();
+        h->onLoad();
+        return h;
+    }
+    delete h;
+    return nullptr;
+}
+
+void Haikei::onLoad() {
+    setAnchorPoint({0, 0});
+    setPosition(0, kPlayBottom);
+    createBox2d();
+    createMap();
+    createJimen();
+    createPlayer();
+    createWaku();
+    scheduleUpdate();
+}
+
+void Haikei::createBox2d() {
+    world = std::make_unique<b2World>(b2Vec2(0, -30));
+    listener = std::make_unique<MyListener>();
+    world->SetContactListener(listener.get());
+}
+
+void Haikei::createMap() {
+    eng::log("Haikei createMap()");
+}
+
+void Haikei::createJimen() {
+    eng::Sprite* jimen = picture("game_jimen.png");
+    jimen->setAnchorPoint({0.5f, 0});
+    jimen->setPosition(160, jimenY);
+    addChild(jimen, -15);
+
+    jimenBody =
+        makeBox(*world, b2_staticBody, b2Vec2(5, toM(jimenY + 7.5f)), 6.25f, toM(7.5f), 10, 0.5f);
+}
+
+void Haikei::createPlayer() {
+    player = Player::create();
+    if (!player) {
+        eng::log("Haikei: player picture missing");
+        return;
+    }
+    player->setPosition(160, jimenY + 40);
+    addChild(player, -3);
+
+    playerBody =
+        makeBox(*world, b2_dynamicBody, b2Vec2(5, toM(jimenY + 35)), 0.125f, 0.625f, 1, 0, true);
+}
+
+void Haikei::createWaku() {
+    for (int i = 0; i < 3; ++i) {
+        eng::Sprite* left = picture("waku_left.png");
+        left->setAnchorPoint({1, 0});
+        left->setPosition(20, kWakuHeights[i]);
+        addChild(left, -6);
+        eng::Sprite* right = picture("waku_right.png");
+        right->setAnchorPoint({0, 0});
+        right->setPosition(312, 0);
+        left->addChild(right, -6);
+        wakuLeft[i] = left;
+    }
+    makeBox(*world, b2_staticBody, b2Vec2(0.3125f, 312.5f), 0.3125f, 312.5f, 1, 0);
+    makeBox(*world, b2_staticBody, b2Vec2(9.6875f, 312.5f), 0.3125f, 312.5f, 1, 0.1f);
+}
+
+void Haikei::createGoal(float y) {
+    goalY = y;
+    eng::Sprite* goal = picture("game_goal.png");
+    goal->setAnchorPoint({0.5f, 0});
+    goal->setPosition(160, y);
+    addChild(goal, -10);
+}
+
+Energy* Haikei::addEnergy(int kind, float x, float y, std::vector<eng::RefPtr<Energy>>& into) {
+    Energy* e = Energy::create(kind);
+    if (!e) {
+        eng::log("Haikei: item picture %d missing", kind);
+        return nullptr;
+    }
+    e->setPosition(x, y);
+    addChild(e, -5);
+    into.emplace_back(e);
+    return e;
+}
+
+void Haikei::createEnergy1(float x, float y) {
+    addEnergy(1, x, y, energies);
+}
+void Haikei::createEnergy2(float x, float y) {
+    addEnergy(2, x, y, energies);
+}
+void Haikei::createBomb(float x, float y) {
+    addEnergy(3, x, y, bombs);
+}
+
+void Haikei::beginContact(b2Contact* contact) {
+    if (state != 0) return;
+    b2Body* a = contact->GetFixtureA()->GetBody();
+    b2Body* b = contact->GetFixtureB()->GetBody();
+    bool hero = a == playerBody || b == playerBody;
+    bool ground = a == jimenBody || b == jimenBody;
+    if (hero && ground && !isFirst) {
+        player->none();
+        isLanded = true;
+        miss();
+    }
+}
+
+void Haikei::endContact(b2Contact* /*contact*/) {}
+
+void Haikei::update(float /*dt*/) {
+    if (!world || !playerBody) return;
+    world->Step(kStep, kVelocityIterations, kPositionIterations);
+
+    const b2Vec2 body = playerBody->GetPosition();
+    player->setPosition(body.x * PTM, body.y * PTM + kHeroPictureOffset);
+    const float heroX = player->getPositionX();
+    const float heroY = player->getPositionY();
+    const float fieldY = getPositionY();
+
+    if (state == 0) {
+        if (playerBody->GetLinearVelocity().y > 0 && maxY < heroY) maxY = heroY;
+        if (heroY > kCameraStart) {
+            const float camY = kCameraStart - heroY + kPlayBottom;
+            if (heroY > maxY - kCameraRelease) {
+                setPositionY(camY);
+                if (BackImage* back = BackImage::getInstance())
+                    back->setPositionY(kPlayBottom + (camY - kPlayBottom) / kParallax);
+            }
+            const float limit = maxY - kWakuRecycle;
+            for (eng::Sprite* waku : wakuLeft) {
+                if (waku->getPositionY() < limit) {
+                    waku->setPositionY(waku->getPositionY() + kWakuStep);
+                    break;
+                }
+            }
+        }
+        if (fieldY + heroY < kPlayBottom) miss();
+
+        const eng::Rect box = player->getBoundingBox();
+        for (const auto& e : energies) {
+            if (state != 0) break;
+            if (e->getIsGet() != 0 || !box.containsPoint(e->getPosition())) continue;
+            e->pickUp();
+            const b2Vec2 v = playerBody->GetLinearVelocity();
+            if (e->getType() == 1) {
+                Util::sound(SOUND_FIRE_1);
+                if (v.y < kEnergy1Speed) playerBody->SetLinearVelocity(b2Vec2(v.x, kEnergy1Speed));
+            } else {
+                Util::sound(SOUND_FIRE_2);
+                if (v.y < kEnergy2Speed) playerBody->SetLinearVelocity(b2Vec2(v.x, kEnergy2Speed));
+            }
+        }
+
+        if (goalY < heroY) clear();
+    } else if (state == 2) {
+        if (playerBody->GetLinearVelocity().y < 0)
+            playerBody->SetLinearVelocity(b2Vec2(0, kClearedSpeed));
+    } else if (state == 1) {
+        if (isLanded) playerBody->SetLinearVelocity(b2Vec2(0, 0));
+    }
+
+    const eng::Rect box = player->getBoundingBox();
+    for (const auto& b : bombs) {
+        if (b->getIsGet() != 0 || !box.containsPoint(b->getPosition())) continue;
+        b->pickUp();
+        player->bomb();
+        if (b->getPositionX() < heroX) {
+            player->setFlippedX(true);
+            playerBody->SetLinearVelocity(b2Vec2(kBombKickX, kBombKickY));
+        } else {
+            player->setFlippedX(false);
+            playerBody->SetLinearVelocity(b2Vec2(-kBombKickX, kBombKickY));
+        }
+        eng::log("bomb x:%f y:%f", b->getPositionX(), b->getPositionY());
+        bomb();
+        miss();
+    }
+
+    player->firePower(playerBody->GetLinearVelocity().y);
+}
+
+void Haikei::miss() {
+    if (state != 0) return;
+    state = 1;
+    Util::sound(SOUND_MISS);
+    if (Manager* hud = Manager::getInstance()) hud->dispMiss();
+    scheduleOnce([this](float dt) { missE(dt); }, kMissDelay, "missE");
+}
+
+void Haikei::missE(float /*dt*/) {
+    if (GameLayer* layer = GameLayer::getInstance()) layer->gameOver();
+}
+
+void Haikei::clear() {
+    state = 2;
+    Util::sound(SOUND_CLEAR);
+    if (Manager* hud = Manager::getInstance()) hud->dispGoal();
+    scheduleOnce([this](float dt) { clearE(dt); }, kClearDelay, "clearE");
+}
+
+void Haikei::clearE(float /*dt*/) {
+    if (GameLayer* layer = GameLayer::getInstance()) layer->clear();
+}
+
+void Haikei::btnLeft() {
+    btnAction(false);
+}
+void Haikei::btnRight() {
+    btnAction(true);
+}
+
+void Haikei::btnAction(bool right) {
+    if (state != 0 || !playerBody) return;
+    float vy = playerBody->GetLinearVelocity().y;
+    if (isFirst) {
+        isFirst = false;
+        Util::sound(SOUND_FIRE_1);
+        player->jump();
+        vy = kLaunchSpeed;
+    }
+    player->setFlippedX(!right);
+    player->isFlip(right);
+    playerBody->SetLinearVelocity(b2Vec2(right ? kSideSpeed : -kSideSpeed, vy));
+}
+
+void Haikei::btnCancel() {
+    if (state != 0 || !playerBody) return;
+    playerBody->SetLinearVelocity(b2Vec2(0, playerBody->GetLinearVelocity().y));
+}
+
+void Haikei::bomb() {
+    Util::sound(SOUND_BOMB);
+    eng::ParticleSystem* p = eng::ParticleSystem::createExplosion();
+    if (!p) return;
+    p->setTexture(fireTexture.get());
+    p->setRadialAccel(-10);
+    p->setRadialAccelVar(2);
+    p->setPosition(player->getPosition());
+    p->setLife(0.3f);
+    p->setLifeVar(0.1f);
+    p->setSpeed(120);
+    p->setSpeedVar(30);
+    p->setStartSize(35);
+    p->setStartSizeVar(10);
+    p->setEndSize(10);
+    p->setStartColor({0.9f, 0.9f, 0.9f, 0.8f});
+    p->setStartColorVar({0, 0, 0, 0.2f});
+    p->setEndColor({0.5f, 0.5f, 0.5f, 0});
+    p->setEndColorVar({0, 0, 0, 0.2f});
+    // The burst is over long before the screen changes; let it go when done.
+    p->setAutoRemoveOnFinish(true);
+    addChild(p, 0);
+    bomb2();
+}
+
+void Haikei::bomb2() {
+    eng::ParticleSystem* p = eng::ParticleSystem::createFireworks();
+    if (!p) return;
+    p->setTexture(fire2Texture.get());
+    p->setDuration(0.15f);
+    p->setAutoRemoveOnFinish(true);
+    p->setGravity({0, -300});
+    p->setRadialAccel(0);
+    p->setRadialAccelVar(0);
+    p->setTangentialAccel(0);
+    p->setTangentialAccelVar(0);
+    p->setPosition(player->getPosition());
+    p->setAngle(0);
+    p->setAngleVar(360);
+    p->setLife(0.4f);
+    p->setLifeVar(0.1f);
+    p->setSpeed(150);
+    p->setSpeedVar(30);
+    p->setStartSize(10);
+    p->setStartSizeVar(5);
+    p->setEndSize(2);
+    p->setStartColor({0.6f, 0.6f, 0.6f, 0.7f});
+    p->setStartColorVar({0, 0, 0, 0.5f});
+    p->setEndColor({0, 0, 0, 0.2f});
+    p->setEndColorVar({0, 0, 0, 0.1f});
+    addChild(p, 0);
+}

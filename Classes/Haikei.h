@@ -1,0 +1,99 @@
+// The play field: the physics world, ground, walls, frames, hero, items and goal of one stage.
+#pragma once
+#include "eng/Engine.h"
+#include <limits>
+#include <memory>
+#include <vector>
+
+class b2World;
+class b2Body;
+class b2Contact;
+class Energy;
+class MyListener;
+class Player;
+
+class Haikei : public eng::Sprite {
+  public:
+    /// Pixels per metre of the physics world.
+    static constexpr float PTM = 32.0f;
+
+    /// A field with no stage layout; null on failure. Owned by the autorelease pool.
+    static Haikei* create();
+    ~Haikei() override;
+
+    /// Builds the stage: world, layout, ground, hero, frames, then starts the update.
+    void onLoad();
+    void createBox2d();
+    void createJimen();
+    void createPlayer();
+    void createWaku();
+    /// Records y (field pixels) as the goal height and draws the goal line there.
+    void createGoal(float y);
+    void createEnergy1(float x, float y);
+    void createEnergy2(float x, float y);
+    void createBomb(float x, float y);
+    /// The stage's placements; the base field places nothing.
+    virtual void createMap();
+
+    /// Called by the contact listener from inside the world step: touch no bodies here.
+    void beginContact(b2Contact* contact);
+    void endContact(b2Contact* contact);
+
+    void update(float dt) override;
+    void miss();
+    void missE(float dt);
+    void clear();
+    void clearE(float dt);
+
+    void btnLeft();
+    void btnRight();
+    void btnAction(bool right);
+    void btnCancel();
+
+    void bomb();
+    void bomb2();
+
+    // inspection
+    int getStageNo() const { return stageNo; }
+    int getState() const { return state; }
+    float getGoalY() const { return goalY; }
+    float getMaxY() const { return maxY; }
+    bool getIsFirst() const { return isFirst; }
+    bool getIsLanded() const { return isLanded; }
+    float getJimenY() const { return jimenY; }
+    b2World* getWorld() const { return world.get(); }
+    Player* getPlayer() const { return player; }
+    b2Body* getPlayerBody() const { return playerBody; }
+    b2Body* getJimenBody() const { return jimenBody; }
+    const std::vector<eng::RefPtr<Energy>>& getEnergies() const { return energies; }
+    const std::vector<eng::RefPtr<Energy>>& getBombs() const { return bombs; }
+    /// Left frame piece 0..2 (each carries its right twin).
+    eng::Sprite* getWaku(int i) const { return wakuLeft[i]; }
+
+  protected:
+    Haikei();
+
+    int stageNo = 0;
+
+  private:
+    Energy* addEnergy(int kind, float x, float y, std::vector<eng::RefPtr<Energy>>& into);
+
+    float jimenY = 0;
+    // The listener outlives the world: the world is destroyed first (declared after it).
+    std::unique_ptr<MyListener> listener;
+    std::unique_ptr<b2World> world;
+    Player* player = nullptr;
+    b2Body* playerBody = nullptr;
+    b2Body* jimenBody = nullptr;
+    std::vector<eng::RefPtr<Energy>> energies;
+    std::vector<eng::RefPtr<Energy>> bombs;
+    eng::Sprite* wakuLeft[3] = {nullptr, nullptr, nullptr};
+    eng::RefPtr<eng::Texture> fireTexture;
+    eng::RefPtr<eng::Texture> fire2Texture;
+    int state = 0;
+    // No layout, no goal: a field without one never clears.
+    float goalY = std::numeric_limits<float>::infinity();
+    float maxY = 35;
+    bool isFirst = true;
+    bool isLanded = false;
+};
