@@ -40,7 +40,7 @@ void ScaleTo::startWithTarget(Node* target) {
 
 void ScaleTo::update(float t) {
     if (!target_) return;
-    if (t >= 1)
+    if (t == 1) // exact, whatever rounding did on the way
         target_->setScale(endX_, endY_);
     else
         target_->setScale(startX_ + (endX_ - startX_) * t, startY_ + (endY_ - startY_) * t);
@@ -59,7 +59,7 @@ void JumpBy::startWithTarget(Node* target) {
 
 void JumpBy::update(float t) {
     if (!target_) return;
-    if (t >= 1) {
+    if (t == 1) { // exact, whatever rounding did on the way
         target_->setPosition(start_ + delta_);
         return;
     }

@@ -1,0 +1,46 @@
+#include "TestSupport.h"
+#include "eng/Engine.h"
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+// Pictures arrive from the network: every valid PNG decodes, every corrupt one is refused cleanly.
+TEST(ImageDecoding, PngSuiteValidFilesDecodeAndCorruptOnesAreRefused) {
+    namespace fs = std::filesystem;
+    std::string dir = std::string(SKYVOLT_SHARED_FIXTURES) + "/pngsuite";
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no shared fixtures";
+    int valid = 0, refused = 0;
+    for (auto& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() != ".png") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::string bytes = ss.str();
+        eng::RefPtr<eng::Image> img(eng::Image::create());
+        img->release();
+        bool ok = img->initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                         bytes.size());
+        std::string name = e.path().filename().string();
+        if (name[0] == 'x') {
+            EXPECT_FALSE(ok) << name << " should be refused";
+            refused += !ok;
+        } else {
+            EXPECT_TRUE(ok) << name;
+            EXPECT_GT(img->getWidth(), 0) << name;
+            valid += ok;
+        }
+    }
+    EXPECT_GT(valid, 100);
+    EXPECT_GT(refused, 5);
+}
+
+TEST(ImageDecoding, EmptyAndGarbageBytesGiveNoPicture) {
+    eng::RefPtr<eng::Image> img(eng::Image::create());
+    img->release();
+    EXPECT_FALSE(img->initWithImageData(nullptr, 0));
+    std::string html = "<html>404 not found</html>";
+    EXPECT_FALSE(
+        img->initWithImageData(reinterpret_cast<const unsigned char*>(html.data()), html.size()));
+    EXPECT_EQ(img->getWidth(), 0);
+}

@@ -1,0 +1,84 @@
+#include "eng/Runtime.h"
+#include <gtest/gtest.h>
+
+using eng::ScriptCommand;
+
+namespace {
+bool parseArgs(std::vector<std::string> args, eng::RunOptions& o, std::string& err) {
+    args.insert(args.begin(), "skyvolt");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return eng::parseCommandLine(static_cast<int>(argv.size()), argv.data(), o, err);
+}
+} // namespace
+
+TEST(CommandLine, AcceptsEveryOption) {
+    eng::RunOptions o;
+    std::string err;
+    ASSERT_TRUE(parseArgs({"--headless", "--no-draw", "--frames", "10", "--stage", "3", "--script",
+                           "s.txt", "--trace", "t.jsonl", "--data-dir", "/tmp/d", "--frame-size",
+                           "480x800", "--set", "share_url=https://x/?a=b"},
+                          o, err))
+        << err;
+    EXPECT_TRUE(o.headless && o.noDraw);
+    EXPECT_EQ(o.frames, 10);
+    EXPECT_EQ(o.stage, 3);
+    EXPECT_EQ(o.frameW, 480);
+    EXPECT_EQ(o.frameH, 800);
+    ASSERT_EQ(o.sets.size(), 1u);
+    EXPECT_EQ(o.sets[0].second, "https://x/?a=b");
+}
+
+TEST(CommandLine, BadOptionsAreNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;
+    } cases[] = {
+        {{"--bogus"}, "--bogus"},         {{"--frames"}, "--frames"},
+        {{"--frames", "-1"}, "--frames"}, {{"--frame-size", "640"}, "--frame-size"},
+        {{"--stage", "x"}, "--stage"},    {{"--set", "novalue"}, "--set"},
+    };
+    for (auto& c : cases) {
+        eng::RunOptions o;
+        std::string err;
+        EXPECT_FALSE(parseArgs(c.args, o, err)) << c.named;
+        EXPECT_NE(err.find(c.named), std::string::npos) << err;
+    }
+}
+
+TEST(Script, ParsesEveryVerbAndComments) {
+    std::vector<ScriptCommand> cmds;
+    std::string err;
+    ASSERT_TRUE(eng::parseScript("# a comment\n"
+                                 "0 down 1 80 60\n"
+                                 "3 move 1 90.5 61 # trailing comment\n"
+                                 "5 up 1 90 61\n"
+                                 "\n"
+                                 "7 tap 160 284\n"
+                                 "8 key 6\n"
+                                 "9 screenshot /tmp/a.png\n"
+                                 "9 dump /tmp/a.json\n"
+                                 "10 quit\n",
+                                 cmds, err))
+        << err;
+    ASSERT_EQ(cmds.size(), 8u);
+    EXPECT_EQ(cmds[1].verb, ScriptCommand::Verb::Move);
+    EXPECT_FLOAT_EQ(cmds[1].x, 90.5f);
+    EXPECT_EQ(cmds[3].id, 99) << "taps use touch 99";
+    EXPECT_EQ(cmds[4].code, 6);
+    EXPECT_EQ(cmds[5].path, "/tmp/a.png");
+    EXPECT_EQ(cmds[7].line, 10);
+}
+
+TEST(Script, MalformedLinesAreRefusedWithTheirLineNumber) {
+    const char* bad[] = {"x down 1 2 3",   "1 down 1 2",  "1 fly 1 2 3", "1 key 9999",
+                         "1 key six",      "1 tap 1",     "1 quit now",  "-1 quit",
+                         "1 down 1 2 nan", "1 screenshot"};
+    for (const char* line : bad) {
+        std::vector<ScriptCommand> cmds;
+        std::string err;
+        std::string text = std::string("0 quit\n") + line + "\n";
+        EXPECT_FALSE(eng::parseScript(text, cmds, err)) << line;
+        EXPECT_NE(err.find("line 2"), std::string::npos) << err;
+    }
+}
