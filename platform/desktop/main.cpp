@@ -7,6 +7,7 @@
 #include "eng/Log.h"
 #include "eng/Runtime.h"
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@ namespace {
 
 // A build runs from its source tree's assets; an installed copy keeps them beside itself.
 std::string findAssets(const char* argv0) {
+    // Tests point a run at a prepared asset folder.
+    if (const char* env = std::getenv("SKYVOLT_ASSETS"); env && *env) return env;
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) self = argv0;
