@@ -1,0 +1,40 @@
+#include "Util.h"
+#include "eng/Audio.h"
+#include "eng/Director.h"
+#include "eng/Sprite.h"
+#include "eng/View.h"
+
+eng::MenuItem* Util::createMenuItem(const char* image, const eng::MenuItem::Callback& callback) {
+    eng::Sprite* normal = eng::Sprite::create(image);
+    // A node has one parent, so the pressed look is a second sprite on the same cached texture.
+    eng::Sprite* pressed = eng::Sprite::create(image);
+    if (pressed) pressed->setOpacity(180);
+    return eng::MenuItem::create(normal, pressed, callback);
+}
+
+std::vector<std::string> Util::split(const std::string& text, char sep) {
+    std::vector<std::string> pieces;
+    std::string::size_type start = 0;
+    for (auto p = text.find(sep, start); p != std::string::npos; p = text.find(sep, start)) {
+        pieces.push_back(text.substr(start, p - start));
+        start = p + 1;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+void Util::sound(const char* file) {
+    sound(file, 1.0f);
+}
+
+void Util::sound(const char* file, float volume) {
+    eng::Audio& audio = eng::Audio::getInstance();
+    audio.setEffectsVolume(volume);
+    audio.playEffect(file, false, 1.0f, 0.0f, 1.0f);
+}
+
+bool Util::isRetina() {
+    eng::Director* director = eng::Director::existing();
+    eng::View* view = director ? director->getOpenGLView() : nullptr;
+    return view && view->getFrameSize().height >= 640;
+}
