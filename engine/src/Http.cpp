@@ -22,6 +22,10 @@ HttpClient* HttpClient::getInstance() {
     return g_client;
 }
 
+HttpClient* HttpClient::existing() {
+    return g_client;
+}
+
 void HttpClient::destroyInstance() {
     delete g_client;
     g_client = nullptr;

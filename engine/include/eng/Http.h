@@ -57,6 +57,8 @@ class HttpResponse : public Ref {
 class HttpClient {
   public:
     static HttpClient* getInstance();
+    /// The client if one was made, without making one.
+    static HttpClient* existing();
     static void destroyInstance();
     /// Queues the request (one reference taken); its callback runs on the main loop.
     void send(HttpRequest* r);

@@ -27,15 +27,17 @@ HeadlessEngine::HeadlessEngine(Size frame, bool draw)
 }
 
 HeadlessEngine::~HeadlessEngine() {
-    HttpClient::getInstance()->waitForAll();
-    HttpClient::getInstance()->dispatchResponses();
+    if (HttpClient* c = HttpClient::existing()) {
+        c->waitForAll();
+        c->dispatchResponses();
+    }
     impl_->session.reset();
 }
 
 void HeadlessEngine::frames(int n) {
     for (int i = 0; i < n; ++i) {
         Director::getInstance()->mainLoop(1.0f / 60, draw_);
-        HttpClient::getInstance()->waitForAll();
+        if (HttpClient* c = HttpClient::existing()) c->waitForAll();
     }
 }
 

@@ -96,7 +96,7 @@ int runLoopHeadless(const RunOptions& o, runtime::Session& s,
         bool quit = s.applyScriptFrame(script, cursor, frame, outs);
         d->mainLoop(1.0f / 60, draw);
         afterFrameOutputs(s, outs);
-        HttpClient::getInstance()->waitForAll();
+        if (HttpClient* c = HttpClient::existing()) c->waitForAll();
         if (quit || d->isEnding()) break;
     }
     return 0;
@@ -296,7 +296,7 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     int rc = o.headless ? runLoopHeadless(o, *session, script)
                         : runLoopDesktop(o, *session, script, app);
     Trace::getInstance().event("quit");
-    HttpClient::getInstance()->waitForAll();
+    if (HttpClient* c = HttpClient::existing()) c->waitForAll();
     session.reset();
     HttpClient::destroyInstance();
     Audio::getInstance().close();

@@ -32,6 +32,9 @@ void initSdlOnce(bool video) {
 Session::Session(std::unique_ptr<backend::Target> target)
     : target_(std::move(target)), renderer_(target_ ? target_->renderer() : nullptr, nullptr) {
     Director::getInstance()->setRenderer(&renderer_);
+    Director::getInstance()->setAfterTick([] {
+        if (HttpClient* c = HttpClient::existing()) c->dispatchResponses();
+    });
 }
 
 Session::~Session() {
