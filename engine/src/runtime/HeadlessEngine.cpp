@@ -62,7 +62,7 @@ bool HeadlessEngine::screenshot(const std::string& path) {
 }
 
 std::string HeadlessEngine::dump() const {
-    return runtime::Session::dump();
+    return runtime::Session::dump(static_cast<long>(Director::getInstance()->getTotalFrames()));
 }
 View* HeadlessEngine::view() const {
     return impl_->view.get();

@@ -40,14 +40,14 @@ bool readFile(const std::string& path, std::string& out) {
     return true;
 }
 
-void afterFrameOutputs(runtime::Session& s, const std::vector<ScriptCommand>& outs) {
+void afterFrameOutputs(runtime::Session& s, const std::vector<ScriptCommand>& outs, long frame) {
     for (auto& c : outs) {
         if (c.verb == ScriptCommand::Verb::Screenshot) {
             if (!s.screenshot(c.path)) log("screenshot failed: %s", c.path.c_str());
         } else {
             std::ofstream f(c.path, std::ios::binary);
             if (f)
-                f << runtime::Session::dump() << "\n";
+                f << runtime::Session::dump(frame) << "\n";
             else
                 log("dump failed: %s", c.path.c_str());
         }
@@ -95,7 +95,7 @@ int runLoopHeadless(const RunOptions& o, runtime::Session& s,
         bool draw = !o.noDraw || wantsDrawing(script, cursor, frame);
         bool quit = s.applyScriptFrame(script, cursor, frame, outs);
         d->mainLoop(1.0f / 60, draw);
-        afterFrameOutputs(s, outs);
+        afterFrameOutputs(s, outs, frame);
         if (HttpClient* c = HttpClient::existing()) c->waitForAll();
         if (quit || d->isEnding()) break;
     }
@@ -208,7 +208,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         double interval = d->getAnimationInterval();
         d->mainLoop(static_cast<float>(interval), true);
         s.target()->present();
-        afterFrameOutputs(s, outs);
+        afterFrameOutputs(s, outs, frame);
         ++frame;
         if (quit || d->isEnding()) break;
         // Sleep until the next frame is due; never spin.

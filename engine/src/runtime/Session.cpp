@@ -77,12 +77,12 @@ bool Session::screenshot(const std::string& path) {
     return target_ && target_->savePng(path);
 }
 
-std::string Session::dump() {
+std::string Session::dump(long frame) {
     Director* d = Director::getInstance();
     Scene* s = d->getShownScene();
     JsonWriter w;
     w.beginObject();
-    w.field("frame", static_cast<double>(d->getTotalFrames()));
+    w.field("frame", static_cast<double>(frame));
     std::string layer;
     if (s && !s->getChildren().empty()) layer = s->getChildren().front()->className();
     w.field("scene", layer);

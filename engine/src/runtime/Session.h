@@ -19,7 +19,8 @@ class Session {
     void touches(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& list);
     void key(int code, bool pressed);
     bool screenshot(const std::string& path);
-    static std::string dump();
+    /// The shown scene's node tree as JSON; `frame` is the frame it was drawn on.
+    static std::string dump(long frame);
     /// Sends every script command of one frame; returns true when a quit is among them.
     /// Screenshots and dumps wanted after the frame's drawing go to `after`.
     bool applyScriptFrame(const std::vector<ScriptCommand>& script, size_t& cursor, long frame,
