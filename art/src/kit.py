@@ -1,0 +1,343 @@
+"""Drawing kit: shapes described in design pixels, painted at any scale.
+
+A Canvas paints at scale x supersample pixels per design pixel into a
+premultiplied float buffer and box-filters down at the end, so the 1x and
+2x pictures come from the same description instead of one being resized
+from the other.
+"""
+import math
+import os
+
+import numpy as np
+from PIL import Image, ImageDraw, ImageFont
+
+FONT_ROUND = "/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf"
+FONT_BLACK = "/usr/share/fonts/opentype/mplus/Mplus1-Black.otf"
+
+INK = (52, 38, 70, 255)  # the dark outline colour used everywhere
+WHITE = (255, 255, 255, 255)
+
+_fonts = {}
+
+
+def font(path, px):
+    key = (path, px)
+    if key not in _fonts:
+        _fonts[key] = ImageFont.truetype(path, px)
+    return _fonts[key]
+
+
+def rgba(c):
+    if len(c) == 3:
+        c = (c[0], c[1], c[2], 255)
+    return np.array(c, dtype=np.float32) / 255.0
+
+
+def mix(a, b, t):
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(len(a)))
+
+
+def lighter(c, t=0.4):
+    return mix(c[:3], (255, 255, 255), t) + tuple(c[3:])
+
+
+def darker(c, t=0.3):
+    return mix(c[:3], (0, 0, 0), t) + tuple(c[3:])
+
+
+class Linear:
+    """Gradient along p0 -> p1 with (t, colour) stops, in design pixels."""
+
+    def __init__(self, p0, p1, stops):
+        self.p0, self.p1 = p0, p1
+        self.stops = [(t, rgba(c)) for t, c in stops]
+
+    def t(self, xs, ys):
+        dx, dy = self.p1[0] - self.p0[0], self.p1[1] - self.p0[1]
+        n = dx * dx + dy * dy
+        return ((xs - self.p0[0]) * dx + (ys - self.p0[1]) * dy) / n
+
+    def colours(self, xs, ys):
+        return _ramp(np.clip(self.t(xs, ys), 0, 1), self.stops)
+
+
+class Radial(Linear):
+    def __init__(self, c, r, stops):
+        self.c, self.r = c, r
+        self.stops = [(t, rgba(col)) for t, col in stops]
+
+    def t(self, xs, ys):
+        return np.hypot(xs - self.c[0], ys - self.c[1]) / self.r
+
+
+def vertical(y0, y1, top, bottom, mid=None):
+    stops = [(0, top), (1, bottom)]
+    if mid is not None:
+        stops.insert(1, (0.5, mid))
+    return Linear((0, y0), (0, y1), stops)
+
+
+def _ramp(t, stops):
+    out = np.empty(t.shape + (4,), dtype=np.float32)
+    ts = np.array([s[0] for s in stops], dtype=np.float32)
+    cs = np.stack([s[1] for s in stops])
+    for ch in range(4):
+        out[..., ch] = np.interp(t, ts, cs[:, ch])
+    return out
+
+
+class Canvas:
+    def __init__(self, w, h, scale, ss=4):
+        self.w, self.h, self.scale, self.ss = w, h, scale, ss
+        self.k = scale * ss
+        self.W, self.H = int(round(w * self.k)), int(round(h * self.k))
+        self.buf = np.zeros((self.H, self.W, 4), dtype=np.float32)
+        self.clips = []
+        self.offset = (0.0, 0.0)
+
+    # -- low level ---------------------------------------------------------
+    def _mask(self, bbox, draw_fn):
+        """Draws with draw_fn(ImageDraw, to_px) into an L mask covering bbox."""
+        x0, y0, x1, y1 = bbox
+        k = self.k
+        ox, oy = self.offset
+        px0 = max(0, int(math.floor((x0 + ox) * k)) - 2)
+        py0 = max(0, int(math.floor((y0 + oy) * k)) - 2)
+        px1 = min(self.W, int(math.ceil((x1 + ox) * k)) + 2)
+        py1 = min(self.H, int(math.ceil((y1 + oy) * k)) + 2)
+        if px1 <= px0 or py1 <= py0:
+            return None
+        m = Image.new("L", (px1 - px0, py1 - py0), 0)
+        d = ImageDraw.Draw(m)
+
+        def to_px(x, y):
+            return ((x + ox) * k - px0, (y + oy) * k - py0)
+
+        draw_fn(d, to_px, m)
+        return (px0, py0, px1, py1), np.asarray(m, dtype=np.float32) / 255.0
+
+    def paint(self, region, fill, alpha=1.0):
+        if region is None or fill is None:
+            return
+        (px0, py0, px1, py1), m = region
+        for c in self.clips:
+            m = m * c[py0:py1, px0:px1]
+        m = m * alpha
+        if isinstance(fill, (Linear,)):
+            ys, xs = np.mgrid[py0:py1, px0:px1].astype(np.float32)
+            xs = (xs + 0.5) / self.k - self.offset[0]
+            ys = (ys + 0.5) / self.k - self.offset[1]
+            col = fill.colours(xs, ys)
+        else:
+            col = np.broadcast_to(rgba(fill), (py1 - py0, px1 - px0, 4))
+        a = col[..., 3] * m
+        src = np.empty((py1 - py0, px1 - px0, 4), dtype=np.float32)
+        src[..., :3] = col[..., :3] * a[..., None]
+        src[..., 3] = a
+        dst = self.buf[py0:py1, px0:px1]
+        dst *= (1.0 - a)[..., None]
+        dst += src
+
+    def push_clip(self, shape_fn):
+        """Limits later painting to a shape drawn by shape_fn(canvas-like mask)."""
+        m = Image.new("L", (self.W, self.H), 0)
+        d = ImageDraw.Draw(m)
+        k = self.k
+        ox, oy = self.offset
+        shape_fn(d, lambda x, y: ((x + ox) * k, (y + oy) * k), k)
+        self.clips.append(np.asarray(m, dtype=np.float32) / 255.0)
+
+    def pop_clip(self):
+        self.clips.pop()
+
+    # -- shapes ------------------------------------------------------------
+    def ellipse(self, cx, cy, rx, ry, fill=None, line=None, lw=2.0, alpha=1.0):
+        if line is not None:
+            self._ellipse(cx, cy, rx + lw / 2, ry + lw / 2, line, alpha,
+                          hole=None if fill is not None else (rx - lw / 2, ry - lw / 2))
+            rx, ry = rx - lw / 2, ry - lw / 2
+        if fill is not None and rx > 0 and ry > 0:
+            self._ellipse(cx, cy, rx, ry, fill, alpha)
+
+    def _ellipse(self, cx, cy, rx, ry, fill, alpha, hole=None):
+        def fn(d, p, m):
+            a, b = p(cx - rx, cy - ry), p(cx + rx, cy + ry)
+            d.ellipse([a, b], fill=255)
+            if hole is not None and hole[0] > 0 and hole[1] > 0:
+                a, b = p(cx - hole[0], cy - hole[1]), p(cx + hole[0], cy + hole[1])
+                d.ellipse([a, b], fill=0)
+        self.paint(self._mask((cx - rx, cy - ry, cx + rx, cy + ry), fn), fill, alpha)
+
+    def circle(self, cx, cy, r, fill=None, line=None, lw=2.0, alpha=1.0):
+        self.ellipse(cx, cy, r, r, fill, line, lw, alpha)
+
+    def rrect(self, x0, y0, x1, y1, r, fill=None, line=None, lw=2.0, alpha=1.0):
+        if line is not None:
+            h = lw / 2
+            hole = None if fill is not None else (x0 + h, y0 + h, x1 - h, y1 - h, max(0, r - h))
+            self._rrect(x0 - h, y0 - h, x1 + h, y1 + h, r + h, line, alpha, hole)
+            x0, y0, x1, y1, r = x0 + h, y0 + h, x1 - h, y1 - h, max(0, r - h)
+        if fill is not None:
+            self._rrect(x0, y0, x1, y1, r, fill, alpha)
+
+    def _rrect(self, x0, y0, x1, y1, r, fill, alpha, hole=None):
+        k = self.k
+
+        def fn(d, p, m):
+            d.rounded_rectangle([p(x0, y0), p(x1, y1)], radius=r * k, fill=255)
+            if hole is not None and hole[2] > hole[0] and hole[3] > hole[1]:
+                d.rounded_rectangle([p(hole[0], hole[1]), p(hole[2], hole[3])],
+                                    radius=hole[4] * k, fill=0)
+        self.paint(self._mask((x0, y0, x1, y1), fn), fill, alpha)
+
+    def poly(self, pts, fill=None, line=None, lw=2.0, alpha=1.0):
+        xs = [p[0] for p in pts]
+        ys = [p[1] for p in pts]
+        bbox = (min(xs) - lw, min(ys) - lw, max(xs) + lw, max(ys) + lw)
+        if fill is not None:
+            def fn(d, p, m):
+                d.polygon([p(*q) for q in pts], fill=255)
+            self.paint(self._mask(bbox, fn), fill, alpha)
+        if line is not None:
+            self.stroke(list(pts) + [pts[0]], line, lw, alpha, closed=True)
+
+    def stroke(self, pts, colour, lw=2.0, alpha=1.0, closed=False):
+        k = self.k
+        xs = [p[0] for p in pts]
+        ys = [p[1] for p in pts]
+        bbox = (min(xs) - lw, min(ys) - lw, max(xs) + lw, max(ys) + lw)
+
+        def fn(d, p, m):
+            q = [p(*a) for a in pts]
+            d.line(q, fill=255, width=max(1, int(round(lw * k))), joint="curve")
+            r = lw * k / 2
+            for a in ([q[0], q[-1]] if not closed else [q[0]]):
+                d.ellipse([a[0] - r, a[1] - r, a[0] + r, a[1] + r], fill=255)
+        self.paint(self._mask(bbox, fn), colour, alpha)
+
+    def glow(self, cx, cy, r, colour, alpha=1.0, power=1.6):
+        """A soft radial spot that fades to nothing at r."""
+        c = colour[:3]
+        stops = [(i / 16, c + (int(255 * (1 - i / 16) ** power),)) for i in range(17)]
+        self.circle(cx, cy, r, fill=Radial((cx, cy), r, stops), alpha=alpha)
+
+    # -- text --------------------------------------------------------------
+    def measure(self, s, size, face="round", track=None):
+        path = FONT_ROUND if face == "round" else FONT_BLACK
+        f = font(path, max(1, int(round(size * self.k))))
+        if track is None:
+            track = 0.88 if face == "round" else 1.0
+        return sum(f.getlength(ch) * track for ch in s) / self.k
+
+    def fit_text(self, x, y, s, size, max_w, **kw):
+        """text(), shrunk until it fits max_w design pixels."""
+        face = kw.get("face", "round")
+        while size > 6 and self.measure(s, size, face, kw.get("track")) > max_w:
+            size -= 0.5
+        return self.text(x, y, s, size, **kw)
+
+    def text(self, x, y, s, size, fill=WHITE, line=INK, lw=None, face="round",
+             anchor="c", track=None, alpha=1.0, shadow=None):
+        """Text centred on (x, y) (anchor c), or left/right-aligned (l/r) at y.
+
+        The rounded face is thin, so it is fattened with a stroke of its own
+        colour; the dark outline is a wider stroke under it."""
+        path = FONT_ROUND if face == "round" else FONT_BLACK
+        k = self.k
+        f = font(path, max(1, int(round(size * k))))
+        emb = size * 0.07 if face == "round" else 0.0
+        if lw is None:
+            lw = max(1.5, size * 0.12)
+        if track is None:
+            track = 0.88 if face == "round" else 1.0
+        advs = [f.getlength(ch) * track for ch in s]
+        width = sum(advs) / k
+        ref = f.getbbox("あ", anchor="ls")
+        base = y - (ref[1] + ref[3]) / 2 / k
+        if anchor == "c":
+            x0 = x - width / 2
+        elif anchor == "l":
+            x0 = x
+        else:
+            x0 = x - width
+        pad = size + lw + emb + 2
+        bbox = (x0 - pad, y - pad, x0 + width + pad, y + pad)
+
+        def layer(sw):
+            def fn(d, p, m):
+                cx = x0
+                for ch, a in zip(s, advs):
+                    d.text(p(cx, base), ch, font=f, fill=255, anchor="ls",
+                           stroke_width=int(round(sw * k)), stroke_fill=255)
+                    cx += a / k
+            return fn
+
+        if shadow is not None:
+            self.offset = (self.offset[0] + shadow[0], self.offset[1] + shadow[1])
+            self.paint(self._mask(bbox, layer(emb + lw)), shadow[2], alpha)
+            self.offset = (self.offset[0] - shadow[0], self.offset[1] - shadow[1])
+        if line is not None and lw > 0:
+            self.paint(self._mask(bbox, layer(emb + lw)), line, alpha)
+        self.paint(self._mask(bbox, layer(emb)), fill, alpha)
+        return width
+
+    # -- output ------------------------------------------------------------
+    def image(self):
+        ss = self.ss
+        h, w = self.H // ss, self.W // ss
+        b = self.buf[: h * ss, : w * ss].reshape(h, ss, w, ss, 4).mean(axis=(1, 3))
+        a = b[..., 3:4]
+        rgb = np.where(a > 1e-6, b[..., :3] / np.maximum(a, 1e-6), 0)
+        out = np.concatenate([rgb, a], axis=-1)
+        out = np.clip(np.round(out * 255), 0, 255).astype(np.uint8)
+        return Image.fromarray(out, "RGBA")
+
+
+def save_png(im, path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    # No metadata chunks, fixed compression: identical bytes on every run.
+    im.save(path, format="PNG", optimize=False, compress_level=9)
+
+
+def bezier(*pts, n=24):
+    """Points along a cubic (4 points) or quadratic (3 points) curve."""
+    out = []
+    for i in range(n + 1):
+        t = i / n
+        if len(pts) == 3:
+            a, b, c = pts
+            x = (1 - t) ** 2 * a[0] + 2 * (1 - t) * t * b[0] + t * t * c[0]
+            y = (1 - t) ** 2 * a[1] + 2 * (1 - t) * t * b[1] + t * t * c[1]
+        else:
+            a, b, c, d = pts
+            x = ((1 - t) ** 3 * a[0] + 3 * (1 - t) ** 2 * t * b[0]
+                 + 3 * (1 - t) * t * t * c[0] + t ** 3 * d[0])
+            y = ((1 - t) ** 3 * a[1] + 3 * (1 - t) ** 2 * t * b[1]
+                 + 3 * (1 - t) * t * t * c[1] + t ** 3 * d[1])
+        out.append((x, y))
+    return out
+
+
+def flame(cx, top, bottom, half_w, lean=0.0, sharp=1.4, n=64, up=True):
+    """A teardrop flame: round belly, pointed tip (at top when up)."""
+    peak = max(abs(math.sin(t) * abs(math.sin(t / 2)) ** sharp)
+               for t in [i * math.pi / 200 for i in range(201)])
+    hgt = bottom - top
+    pts = []
+    for i in range(n):
+        t = 2 * math.pi * i / n
+        u = (1 - math.cos(t)) / 2          # 0 at the tip, 1 at the belly
+        x = cx + half_w * math.sin(t) * abs(math.sin(t / 2)) ** sharp / peak
+        x += lean * (1 - u) ** 2
+        y = top + hgt * u if up else bottom - hgt * u
+        pts.append((x, y))
+    return pts
+
+
+def star(cx, cy, r_out, r_in, points=5, rot=-90):
+    pts = []
+    for i in range(points * 2):
+        r = r_out if i % 2 == 0 else r_in
+        a = math.radians(rot + 180 * i / points)
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return pts
