@@ -63,7 +63,8 @@ FontFile fallbackFont() {
 }
 
 TTF_Font* openFont(const FontFile& f, int px) {
-    static std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+    // Kept for the whole process, like the fonts themselves.
+    static auto& fonts = *new std::map<std::pair<std::string, int>, TTF_Font*>;
     if (f.path.empty()) return nullptr;
     if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
     auto key = std::make_pair(f.path + "#" + std::to_string(f.index), px);

@@ -7,6 +7,7 @@ class DirectorTest : public EngineTest {};
 
 TEST_F(DirectorTest, FadeSwapsTheSceneHalfwayAndEndsAfterItsTime) {
     Scene* next = Scene::create();
+    RefPtr<Scene> old(scene);
     Director* d = Director::getInstance();
     d->replaceScene(next, 0.5f);
     EXPECT_EQ(d->getRunningScene(), next) << "input goes to the new scene at once";

@@ -27,7 +27,10 @@ class Audio {
     /// Decodes a file with the same loader as preloadEffect and reports the sample count.
     static long decodedSamples(const std::string& fullPath);
 
+    ~Audio() { close(); }
+
   private:
+    Audio() = default;
     Mix_Chunk* load(const std::string& file);
     std::map<std::string, Mix_Chunk*> chunks_;
     float volume_ = 1;
