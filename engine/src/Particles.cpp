@@ -38,14 +38,14 @@ ParticleSystem* ParticleSystem::createExplosion() {
 }
 
 ParticleSystem* ParticleSystem::createFireworks() {
-    ParticleSystem* p = createWithTotalParticles(300);
+    ParticleSystem* p = createWithTotalParticles(1500);
     if (!p) return nullptr;
     p->duration_ = -1;
     p->gravity_ = {0, -90};
     p->angle_ = 90, p->angleVar_ = 20;
     p->speed_ = 180, p->speedVar_ = 50;
     p->life_ = 3.5f, p->lifeVar_ = 1;
-    p->emissionRate_ = 300 / 3.5f;
+    p->emissionRate_ = 1500 / 3.5f;
     p->startSize_ = 8, p->startSizeVar_ = 2, p->endSize_ = kStartSizeEqualToEnd;
     p->startColor_ = {0.5f, 0.5f, 0.5f, 1}, p->startColorVar_ = {0.5f, 0.5f, 0.5f, 0.1f};
     p->endColor_ = {0.1f, 0.1f, 0.1f, 0.2f}, p->endColorVar_ = {0.1f, 0.1f, 0.1f, 0.2f};
