@@ -1,0 +1,212 @@
+#include "Solver.h"
+#include "Energy.h"
+#include "Haikei1.h"
+#include "Player.h"
+#include "eng/Engine.h"
+#include <algorithm>
+#include <box2d/box2d.h>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <tuple>
+
+namespace solver {
+
+namespace {
+constexpr float kStep = 1.0f / 60.0f;
+constexpr float kPixelsPerMetre = 32;
+constexpr float kGravityPx = 30 * kPixelsPerMetre;
+
+// Touch points of the two halves of the control band, as a player's thumbs would press them.
+constexpr int kLeftId = 1, kRightId = 2;
+constexpr int kLeftX = 80, kRightX = 240, kBandY = 60;
+} // namespace
+
+Run::Run(int stage) {
+    field_ = Haikei1::create(stage);
+    if (field_) field_->retain();
+    // Nothing else lives in the solver's pool; the field is held above.
+    eng::AutoreleasePool::current().clear();
+}
+
+Run::~Run() {
+    if (field_) field_->release();
+}
+
+void Run::frame(Control c) {
+    if (c != held_) {
+        if (c == None)
+            field_->btnCancel();
+        else if (c == Left)
+            field_->btnLeft();
+        else
+            field_->btnRight();
+        held_ = c;
+    }
+    field_->update(kStep);
+    ++frames_;
+}
+
+int Run::state() const {
+    return field_->getState();
+}
+float Run::heroX() const {
+    return field_->getPlayer()->getPositionX();
+}
+float Run::heroY() const {
+    return field_->getPlayer()->getPositionY();
+}
+float Run::vy() const {
+    return field_->getPlayerBody()->GetLinearVelocity().y;
+}
+float Run::vx() const {
+    return field_->getPlayerBody()->GetLinearVelocity().x;
+}
+int Run::taken() const {
+    int n = 0;
+    for (const auto& e : field_->getEnergies()) n += e->getIsGet();
+    return n;
+}
+
+namespace {
+
+struct Node {
+    std::vector<Control> controls;
+    std::unique_ptr<Run> run;
+    double score = 0;
+};
+
+bool launched(const std::vector<Control>& c) {
+    return std::any_of(c.begin(), c.end(), [](Control x) { return x != None; });
+}
+
+// k frames of `a`; a reversal spends its first frame released, since one thumb lifts before
+// the other presses.
+std::vector<Control> block(Control last, Control a, int k) {
+    std::vector<Control> b(k, a);
+    if (last != None && a != None && a != last) b[0] = None;
+    return b;
+}
+
+// How high this state will rise without further help: the best guide at one moment.
+double apex(const Run& r) {
+    double v = std::max(0.0f, r.vy()) * kPixelsPerMetre;
+    return r.heroY() + v * v / (2 * kGravityPx);
+}
+
+std::unique_ptr<Run> replayed(int stage, const std::vector<Control>& controls, long& counter) {
+    auto run = std::make_unique<Run>(stage);
+    for (Control c : controls) run->frame(c);
+    counter += static_cast<long>(controls.size());
+    return run;
+}
+
+} // namespace
+
+Result solve(const Options& o) {
+    Result res;
+    for (int attempt = 0; attempt < o.attempts; ++attempt) {
+        const int width = o.beam << attempt;
+        std::vector<Node> beam(1);
+        beam[0].controls.assign(o.idle, None);
+        beam[0].run = replayed(o.stage, beam[0].controls, res.simulatedFrames);
+        if (!beam[0].run->frameCount() || !beam[0].run->heroY()) return res;
+
+        while (!beam.empty() && static_cast<int>(beam[0].controls.size()) < o.maxFrames) {
+            std::vector<Node> children;
+            for (Node& p : beam) {
+                const Control last = p.controls.back();
+                std::vector<Control> acts{Left, Right};
+                if (launched(p.controls)) acts.insert(acts.begin(), None);
+                for (size_t i = 0; i < acts.size(); ++i) {
+                    // The last child continues the parent's own run instead of a replay.
+                    const bool reuse = i + 1 == acts.size();
+                    Node c;
+                    c.controls = p.controls;
+                    c.run = reuse ? std::move(p.run)
+                                  : replayed(o.stage, p.controls, res.simulatedFrames);
+                    for (Control f : block(last, acts[i], o.step)) {
+                        c.run->frame(f);
+                        c.controls.push_back(f);
+                        ++res.simulatedFrames;
+                        if (c.run->state() != 0) break;
+                    }
+                    if (c.run->state() == 2) {
+                        res.solved = true;
+                        res.clearFrame = c.run->frameCount() - 1;
+                        res.controls = std::move(c.controls);
+                        return res;
+                    }
+                    if (c.run->state() != 0) continue;
+                    c.score = apex(*c.run);
+                    children.push_back(std::move(c));
+                }
+            }
+            std::sort(children.begin(), children.end(),
+                      [](const Node& a, const Node& b) { return a.score > b.score; });
+            // Keep distinct states and spread them across the width, so one dead end cannot
+            // swallow the whole beam.
+            std::set<std::tuple<int, int, int, int>> seen;
+            std::map<int, int> perColumn;
+            const int columnCap = std::max(2, width / 4);
+            beam.clear();
+            for (Node& c : children) {
+                const Run& r = *c.run;
+                auto key = std::make_tuple(static_cast<int>(std::lround(r.heroX() / 2)),
+                                           static_cast<int>(std::lround(r.heroY() / 2)),
+                                           static_cast<int>(std::lround(r.vy() * 4)),
+                                           static_cast<int>(std::lround(r.vx())));
+                if (!seen.insert(key).second) continue;
+                int& n = perColumn[static_cast<int>(r.heroX()) / 32];
+                if (n >= columnCap) continue;
+                ++n;
+                beam.push_back(std::move(c));
+                if (static_cast<int>(beam.size()) >= width) break;
+            }
+            if (o.verbose && !beam.empty())
+                std::fprintf(stderr, "  frame %zu beam %zu best y %.0f apex %.0f taken %d\n",
+                             beam[0].controls.size(), beam.size(), beam[0].run->heroY(),
+                             beam[0].score, beam[0].run->taken());
+        }
+        if (o.verbose) std::fprintf(stderr, "stage %d: beam %d failed\n", o.stage, width);
+    }
+    return res;
+}
+
+int replay(int stage, const std::vector<Control>& controls) {
+    Run run(stage);
+    for (Control c : controls) {
+        run.frame(c);
+        if (run.state() == 2) return run.frameCount() - 1;
+        if (run.state() != 0) return -1;
+    }
+    return -1;
+}
+
+std::string toScript(const std::vector<Control>& controls, int stage) {
+    std::string s =
+        "# stage " + std::to_string(stage) + ": a winning run, thumbs on the control band\n";
+    char line[64];
+    Control held = None;
+    auto emit = [&](size_t f, const char* verb, Control side) {
+        std::snprintf(line, sizeof line, "%zu %s %d %d %d\n", f, verb,
+                      side == Left ? kLeftId : kRightId, side == Left ? kLeftX : kRightX, kBandY);
+        s += line;
+    };
+    for (size_t f = 0; f < controls.size(); ++f) {
+        const Control c = controls[f];
+        if (c == held) continue;
+        if (held != None)
+            emit(f, "up", held);
+        else
+            emit(f, "down", c);
+        held = held != None ? None : c;
+        // A direct reversal is never planned; block() releases for a frame first.
+        if (held != c) eng::log("solver: reversal without release at frame %zu", f);
+    }
+    if (held != None) emit(controls.size(), "up", held);
+    return s;
+}
+
+} // namespace solver
