@@ -1,9 +1,58 @@
 #include "IconAd.h"
+#include "Constants.h"
+#include "IconAdOne.h"
+#include "NativeBridge.h"
+#include "Util.h"
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <new>
 
 namespace {
+
 IconAd::RandomSource g_random;
+
+// A weight of "999999999" must not build a pool of a billion copies; the draw only needs the
+// ratios of ordinary weights, which stay exact below this.
+constexpr size_t kMaxPoolCopies = 10000;
+// A line this long is no entry of ours; like a short line, it ends the list.
+constexpr size_t kMaxLineBytes = 4096;
+// A random source that keeps hitting shown names (a fixed one in a test, or names of tiny
+// weight) must not hold the title screen: after this many duplicate draws the slot stays empty.
+constexpr int kMaxDuplicateDraws = 200;
+
+constexpr int kSlots = 4;
+
+struct LocalEntry {
+    const char* shortName;
+    const char* caption;
+};
+
+const LocalEntry kLocalEntries[kSlots] = {
+    {"hoshi_catch", "ほしキャッチ"},
+    {"kumo_jump", "くもジャンプ"},
+    {"sakana_swim", "さかなスイム"},
+    {"yuki_run", "ゆきランナー"},
+};
+
+// As atoi reads it (leading blanks, a sign, the leading digits; nothing readable is 0), but
+// saturating instead of overflowing.
+long weightOf(const std::string& field) {
+    size_t i = 0;
+    while (i < field.size() && std::isspace(static_cast<unsigned char>(field[i]))) ++i;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+    long value = 0;
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
+        value = std::min<long>(value * 10 + (field[i] - '0'), static_cast<long>(kMaxPoolCopies));
+    return negative ? -value : value;
+}
+
+float slotX(int slot) {
+    return 45.0f + 77.0f * static_cast<float>(slot);
+}
+
 } // namespace
 
 IconAd* IconAd::create() {
@@ -27,14 +76,139 @@ long IconAd::draw() {
     return g_random ? g_random() : lrand48();
 }
 
-void IconAd::showIcon() {}
+void IconAd::showIcon() {
+    eng::HttpRequest* request = eng::HttpRequest::create();
+    request->setUrl(eng::Settings::getInstance().get("icon_list_url"));
+    request->setRequestType(eng::HttpRequest::Type::Get);
+    request->setResponseCallback(
+        [this](eng::HttpClient* c, eng::HttpResponse* r) { onHttpRequest(c, r); });
+    // The title may be gone when the list arrives; the panel still fills and is freed after.
+    request->setTarget(this);
+    eng::HttpClient::getInstance()->send(request);
+    request->release();
+    eng::log("IconAd: 通信開始");
+}
 
-void IconAd::onHttpRequest(eng::HttpClient*, eng::HttpResponse*) {}
+void IconAd::onHttpRequest(eng::HttpClient*, eng::HttpResponse* response) {
+    eng::log("IconAd: 通信終了");
+    if (!response || !response->isSucceed()) {
+        eng::log("IconAd: 通信エラー");
+        localIcon();
+        return;
+    }
+    const std::vector<char>& data = *response->getResponseData();
+    std::string body(data.begin(), data.end());
 
-void IconAd::randomIcon(Pool) {}
+    dispNames.push_back(APP_NAME);
+    entries.clear();
+    Pool pool;
+    int i = 0;
+    // Lines are taken one at a time: a body of millions of empty lines ends at the first.
+    for (size_t start = 0; start <= body.size();) {
+        size_t end = body.find('\n', start);
+        if (end == std::string::npos) end = body.size();
+        if (end - start > kMaxLineBytes) break;
+        std::string line = body.substr(start, end - start);
+        start = end + 1;
 
-void IconAd::localIcon() {}
+        std::vector<std::string> fields = Util::split(line, ' ');
+        if (fields.size() <= 5) break;
 
-void IconAd::localName(const std::string&, float, float) {}
+        long copies =
+            std::min<long>(weightOf(fields[5]), static_cast<long>(kMaxPoolCopies - pool.size()));
+        if (copies > 0) {
+            entries.push_back(line);
+            pool.insert(pool.end(), static_cast<size_t>(copies), entries.size() - 1);
+        }
 
-void IconAd::placeTile(const std::vector<std::string>&) {}
+        const std::string& appName = fields[0];
+        if (i == 0 && appName != APP_NAME) {
+            placeTile(fields);
+        } else if (i == 1) {
+            // Drawn before the name is compared, so the sequence of draws does not depend on it.
+            bool lucky = (draw() & 3) == 0;
+            if (lucky && appName != APP_NAME) placeTile(fields);
+        }
+        ++i;
+        // Later lines can neither be placed directly nor add to a full pool.
+        if (i >= 2 && pool.size() >= kMaxPoolCopies) break;
+    }
+
+    if (i > 0) {
+        int fill = kSlots - iconCount;
+        for (int k = 0; k < fill; ++k) randomIcon(pool);
+    }
+}
+
+void IconAd::randomIcon(Pool pool) {
+    if (iconCount >= kSlots) return;
+    auto shown = [this](const std::string& name) {
+        return std::find(dispNames.begin(), dispNames.end(), name) != dispNames.end();
+    };
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (const std::string& line : entries) names.push_back(line.substr(0, line.find(' ')));
+    bool anyNew = std::any_of(pool.begin(), pool.end(), [&](size_t index) {
+        return index < names.size() && !shown(names[index]);
+    });
+    if (!anyNew) {
+        eng::log("IconAd: no more names to draw");
+        return;
+    }
+
+    for (int attempt = 0; attempt < kMaxDuplicateDraws; ++attempt) {
+        size_t index = pool[static_cast<unsigned long>(draw()) % pool.size()];
+        if (index >= entries.size()) continue;
+        const std::string& candidate = names[index];
+        bool duplicate = false;
+        for (const std::string& name : dispNames) {
+            eng::log("disp:%s random:%s", name.c_str(), candidate.c_str());
+            if (name == candidate) {
+                eng::log("同じ");
+                duplicate = true;
+                break;
+            }
+        }
+        if (!duplicate) {
+            placeTile(Util::split(entries[index], ' '));
+            return;
+        }
+    }
+    eng::log("IconAd: no more names to draw");
+}
+
+void IconAd::placeTile(const std::vector<std::string>& fields) {
+    IconAdOne* tile = IconAdOne::create(fields, iconCount);
+    if (!tile) return;
+    addChild(tile);
+    ++iconCount;
+    dispNames.push_back(fields[0]);
+}
+
+void IconAd::localIcon() {
+    eng::Settings& settings = eng::Settings::getInstance();
+    std::vector<eng::MenuItem*> items;
+    for (const LocalEntry& entry : kLocalEntries) {
+        std::string page = settings.get("store_app_url") + "?id=" + settings.get("package_prefix") +
+                           entry.shortName;
+        std::string image = std::string(entry.shortName) + ".png";
+        eng::MenuItem* item = Util::createMenuItem(image.c_str(), [page](eng::Node*) {
+            Util::sound(SOUND_CLICK);
+            NativeBridge::showBrowser(page.c_str());
+        });
+        if (item) items.push_back(item);
+    }
+    if (eng::Menu* menu = eng::Menu::createWithArray(items)) {
+        menu->alignItemsHorizontallyWithPadding(20);
+        menu->setPosition(160, 43);
+        addChild(menu);
+    }
+    for (int i = 0; i < kSlots; ++i) localName(kLocalEntries[i].caption, slotX(i), 8);
+}
+
+void IconAd::localName(const std::string& text, float x, float y) {
+    if (eng::Label* label = eng::Label::createWithSystemFont(text, FONT_BOLD, 10)) {
+        label->setPosition(x, y);
+        addChild(label);
+    }
+}

@@ -1,5 +1,6 @@
 #include "VisitUtil.h"
 #include "Constants.h"
+#include "NativeBridge.h"
 #include "UserTable.h"
 #include "Util.h"
 #include "eng/Engine.h"
@@ -70,8 +71,7 @@ void VisitUtil::btnYes() {
     eng::Settings& settings = eng::Settings::getInstance();
     std::string url = settings.get("store_app_url") + "?id=" + settings.get("package_prefix") +
                       APP_NAME + "&hl=ja";
-    // TODO(promotion): NativeBridge::showBrowser(url) once the host bridge lands; only logged now.
-    eng::log("showBrowser (not yet wired): %s", url.c_str());
+    NativeBridge::showBrowser(url.c_str());
     // The count moves whether or not the page could be opened.
     countUp(20);
     removeFromParentAndCleanup(true);
