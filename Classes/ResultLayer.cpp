@@ -1,14 +1,31 @@
 #include "ResultLayer.h"
+#include "Constants.h"
+#include "GameLayer.h"
+#include "NativeBridge.h"
+#include "TitleLayer.h"
+#include "Util.h"
+
+namespace {
+ResultLayer* g_instance = nullptr;
+constexpr float kFade = 0.5f;
+} // namespace
 
 eng::Scene* ResultLayer::scene(int stageNo) {
     eng::Scene* s = eng::Scene::create();
-    if (ResultLayer* layer = ResultLayer::create(stageNo); s && layer) s->addChild(layer);
+    ResultLayer* layer = ResultLayer::create(stageNo);
+    if (!s || !layer) return s;
+    g_instance = layer;
+    s->addChild(layer);
     return s;
 }
 
+ResultLayer* ResultLayer::getInstance() {
+    return g_instance;
+}
+
 ResultLayer* ResultLayer::create(int stageNo) {
-    auto* l = new (std::nothrow) ResultLayer();
-    if (l && l->init(stageNo)) {
+    auto* l = new (std::nothrow) ResultLayer(stageNo);
+    if (l && l->init()) {
         l->autorelease();
         return l;
     }
@@ -16,12 +33,57 @@ ResultLayer* ResultLayer::create(int stageNo) {
     return nullptr;
 }
 
-bool ResultLayer::init(int stage) {
+ResultLayer::~ResultLayer() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+bool ResultLayer::init() {
     if (!eng::Layer::init()) return false;
-    stageNo = stage;
+    const eng::Size vs = eng::Director::getInstance()->getVisibleSize();
     if (eng::Sprite* back = eng::Sprite::create("result_back.png")) {
-        back->setAnchorPoint({0, 0});
-        addChild(back);
+        back->setAnchorPoint({0.5f, 0});
+        back->setPosition(vs.width / 2, 0);
+        addChild(back, 0);
     }
+
+    eng::MenuItem* no = Util::createMenuItem("result_btn_no.png", [](eng::Node*) {
+        if (ResultLayer* r = ResultLayer::getInstance()) r->goTitle();
+    });
+    eng::MenuItem* yes = Util::createMenuItem("result_btn_yes.png", [](eng::Node*) {
+        if (ResultLayer* r = ResultLayer::getInstance()) r->goGame();
+    });
+    if (eng::Menu* menu = eng::Menu::create(no, yes)) {
+        menu->setPosition(vs.width / 2, 240);
+        menu->alignItemsHorizontallyWithPadding(10);
+        addChild(menu, 0);
+    }
+
+    // The host's extra views stay up while this screen does; every exit hides them.
+    NativeBridge::showAll();
+
+    auto* keys = eng::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(k, e); };
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        keys, this);
+    keys->release();
     return true;
+}
+
+void ResultLayer::onKeyReleased(eng::KeyCode, eng::Event*) {
+    goTitle();
+}
+
+void ResultLayer::goTitle() {
+    goScene(1);
+}
+
+void ResultLayer::goGame() {
+    goScene(2);
+}
+
+void ResultLayer::goScene(int code) {
+    Util::sound(SOUND_CLICK);
+    NativeBridge::hideAll();
+    eng::Scene* next = code == 2 ? GameLayer::scene(stageNo) : TitleLayer::scene();
+    if (next) eng::Director::getInstance()->replaceScene(next, kFade);
 }

@@ -1,4 +1,4 @@
-// Placeholder select screen: its background picture only, until the screen itself is built.
+// Stage select: the 20 stages in a 4 x 5 grid; open ones are buttons, the rest show a key.
 #pragma once
 #include "eng/Engine.h"
 
@@ -10,6 +10,15 @@ class SelectLayer : public eng::Layer {
     static SelectLayer* create();
     bool init() override;
 
+    /// Fades to the game screen for the stage (1..20); no sound of its own.
+    void goGame(int stageNo);
+    /// A click, then a fade to the title screen.
+    void goTitle();
+
+    /// Centre of the slot of a stage (1..20) in screen coordinates.
+    static eng::Vec2 slotCentre(int stageNo);
+
   protected:
     SelectLayer() = default;
+    virtual void onKeyReleased(eng::KeyCode code, eng::Event* event);
 };

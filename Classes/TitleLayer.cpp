@@ -1,14 +1,30 @@
 #include "TitleLayer.h"
+#include "Constants.h"
+#include "HelpLayer.h"
+#include "IconAd.h"
+#include "NativeBridge.h"
+#include "SelectLayer.h"
+#include "Util.h"
+#include "VisitUtil.h"
+#include <string>
 
 namespace {
 TitleLayer* g_title = nullptr;
+constexpr float kFade = 0.5f;
+
+eng::MenuItem* button(const char* image, int code) {
+    return Util::createMenuItem(image, [code](eng::Node*) {
+        if (TitleLayer* t = TitleLayer::getInstance()) t->touchBtn(code);
+    });
 }
+} // namespace
 
 eng::Scene* TitleLayer::scene() {
     eng::Scene* s = eng::Scene::create();
     TitleLayer* l = create();
+    if (!s || !l) return s;
     g_title = l;
-    if (l) s->addChild(l);
+    s->addChild(l);
     return s;
 }
 
@@ -32,18 +48,68 @@ TitleLayer::~TitleLayer() {
 
 bool TitleLayer::init() {
     if (!eng::Layer::init()) return false;
-    eng::Size vs = eng::Director::getInstance()->getVisibleSize();
+    const eng::Size vs = eng::Director::getInstance()->getVisibleSize();
     if (eng::Sprite* back = eng::Sprite::create("title_back.png")) {
         back->setAnchorPoint({0.5f, 0});
         back->setPosition(vs.width / 2, 0);
         addChild(back);
     }
+    createBtn();
+
+    // Every visit to the title downloads the icon list afresh.
+    if (IconAd* ad = IconAd::create()) {
+        ad->showIcon();
+        addChild(ad);
+    }
+    // Last, so that it lies over the buttons and the panel and takes their touches.
+    if (VisitUtil::isDialog()) {
+        if (VisitUtil* prompt = VisitUtil::create()) addChild(prompt);
+    }
+
     auto* keys = eng::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(k, e); };
     eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         keys, this);
     keys->release();
     return true;
+}
+
+void TitleLayer::createBtn() {
+    if (eng::Menu* start = eng::Menu::create(button("title_btn_start.png", 1))) {
+        start->setPosition(160, 232);
+        addChild(start);
+    }
+    eng::Menu* row =
+        eng::Menu::create(button("title_btn_help.png", 4), button("title_btn_other.png", 3),
+                          button("title_btn_tweete.png", 5));
+    if (row) {
+        row->alignItemsHorizontallyWithPadding(6);
+        row->setPosition(160, 153);
+        addChild(row);
+    }
+}
+
+void TitleLayer::touchBtn(int code) {
+    Util::sound(SOUND_CLICK);
+    auto* director = eng::Director::getInstance();
+    switch (code) {
+    case 1:
+        if (eng::Scene* next = SelectLayer::scene()) director->replaceScene(next, kFade);
+        break;
+    case 4:
+        if (eng::Scene* next = HelpLayer::scene()) director->replaceScene(next, kFade);
+        break;
+    case 3: {
+        const std::string url = eng::Settings::getInstance().get("developer_page_url");
+        NativeBridge::showBrowser(url.c_str());
+        break;
+    }
+    case 5:
+        NativeBridge::btnTweete(SHARE_TEXT_TITLE.c_str(), "Retina/twitter_title.png");
+        break;
+    default:
+        break;
+    }
 }
 
 void TitleLayer::onKeyReleased(eng::KeyCode code, eng::Event*) {
