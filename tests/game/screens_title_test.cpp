@@ -1,7 +1,6 @@
 // The title screen: its layout, what each button does, the back key and the review prompt.
 #include "Constants.h"
 #include "GameLayer.h"
-#include "IconAd.h"
 #include "SelectLayer.h"
 #include "TitleLayer.h"
 #include "VisitUtil.h"
@@ -131,8 +130,8 @@ TEST_F(TitleTest, BackKeyQuitsSilentlyOtherKeysDoNothing) {
 
 TEST_F(TitleTest, EachVisitBuildsANewTitleAndPanel) {
     showTitle();
-    IconAd* firstPanel = dynamic_cast<IconAd*>(title->getChildren()[3]);
-    TitleLayer* first = title;
+    // Held, so that a new screen cannot take the old one's address.
+    eng::RefPtr<eng::Node> first(title), firstPanel(title->getChildren()[3]);
     tapOn(menus()[0]->getChildren()[0]);
     frames(40);
     ASSERT_EQ(screen()->className(), "SelectLayer");
@@ -141,9 +140,10 @@ TEST_F(TitleTest, EachVisitBuildsANewTitleAndPanel) {
     ASSERT_EQ(scenes.back().layer, "TitleLayer");
     auto* again = dynamic_cast<TitleLayer*>(screen());
     ASSERT_NE(again, nullptr);
-    EXPECT_NE(again, first);
+    EXPECT_NE(again, first.get());
     EXPECT_EQ(TitleLayer::getInstance(), again);
-    EXPECT_NE(dynamic_cast<IconAd*>(again->getChildren()[3]), firstPanel);
+    EXPECT_EQ(again->getChildren()[3]->className(), "IconAd");
+    EXPECT_NE(again->getChildren()[3], firstPanel.get());
 }
 
 } // namespace
