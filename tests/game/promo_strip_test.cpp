@@ -66,11 +66,11 @@ TEST_F(PromoTest, FirstEntryTakesSlotZeroAndTheSecondOneDrawInFour) {
          4,
          {2, 3},
          {"alpha", "alpha", "beta", "gamma"}},
-        {"missed chance",
+        {"missed chance (2 has a low bit set)",
          {"alpha", "beta", "gamma", "delta"},
          2,
-         {1, 2, 3},
-         {"alpha", "beta", "gamma", "delta"}},
+         {3, 2, 1},
+         {"alpha", "delta", "gamma", "beta"}},
         // The draw is taken even for the own entry; then two names are left for three slots.
         {"lucky own entry",
          {"alpha", "skyvolt", "beta", "gamma"},
@@ -283,11 +283,15 @@ TEST_F(PromoTest, PanelThatLeftTheScreenStillFillsAndIsThenFreed) {
     eng::Director::getInstance()->replaceScene(scene);
     for (int i = 0; i < 10 && tiles(panel).empty(); ++i) frames(1);
     ASSERT_EQ(tiles(panel).size(), 2u);
-    // Their pictures are still on the way when the title is left.
+    // Their pictures are still on the way when the title is left. The test holds the first
+    // tile to look at it; only its own request holds the second.
     eng::RefPtr<IconAdOne> tile(tiles(panel)[0]);
     ASSERT_EQ(childOf(tile.get(), "Menu"), nullptr);
-    eng::Director::getInstance()->replaceScene(eng::Scene::create());
-    frames(4);
+    // On a phone the pictures can come many frames later; here the end of a frame is run
+    // early, so that the panel is really gone before they are handed over.
+    panel->removeFromParent();
+    eng::AutoreleasePool::current().clear();
+    frames(3);
     EXPECT_FALSE(tile->isRunning());
     EXPECT_NE(childOf(tile.get(), "Menu"), nullptr);
     tile.reset();
