@@ -55,7 +55,8 @@ def key_button(c):
 def digits(c):
     for i in range(10):
         cx = 12.5 + 25 * i
-        c.text(cx, 20.5, str(i), 34, fill=WHITE, lw=4.2, face="black", shadow=(0, 1.6, INK))
+        # Glyph, outline and shadow stay inside the 25-wide cell so neighbours never bleed in.
+        c.text(cx, 20.5, str(i), 25, fill=WHITE, lw=2.8, face="black", shadow=(0, 1.3, INK))
 
 
 def pause_stop(c):

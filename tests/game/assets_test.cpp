@@ -93,3 +93,23 @@ TEST(Assets, EverySoundDecodesWithTheEnginesLoader) {
     EXPECT_TRUE(head == "ID3" || (static_cast<unsigned char>(head[0]) == 0xFF))
         << "the applause is a real MP3";
 }
+
+// The stage numbers are cut from this picture cell by cell: a glyph that bleeds over its cell's
+// edge shows as a sliver beside its neighbour.
+TEST(Assets, DigitGlyphsStayInsideTheirCells) {
+    for (const char* folder : {"normal", "Retina"}) {
+        SDL_Surface* raw = IMG_Load((kAssets / folder / "number_25_40.png").c_str());
+        ASSERT_NE(raw, nullptr) << folder;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(raw);
+        int cell = s->w / 10;
+        ASSERT_EQ(cell * 10, s->w);
+        for (int i = 0; i < 10; ++i)
+            for (int x : {i * cell, i * cell + cell - 1})
+                for (int y = 0; y < s->h; ++y) {
+                    auto* px = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+                    ASSERT_EQ(px[3], 0) << folder << " digit " << i << " touches its cell edge at x " << x;
+                }
+        SDL_FreeSurface(s);
+    }
+}
