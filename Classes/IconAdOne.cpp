@@ -12,48 +12,6 @@ constexpr unsigned kMaxIconSide = 1024;
 // Captions sit under a 77-pixel slot; a longer text could only make an enormous texture.
 constexpr size_t kMaxCaptionBytes = 96;
 
-unsigned be16(const unsigned char* p) {
-    return (unsigned(p[0]) << 8) | p[1];
-}
-unsigned be32(const unsigned char* p) {
-    return (unsigned(p[0]) << 24) | (unsigned(p[1]) << 16) | (unsigned(p[2]) << 8) | p[3];
-}
-
-// The picture's declared size from its header, for PNG and JPEG only. False when the bytes are
-// neither or the header is cut short.
-bool declaredSize(const unsigned char* d, size_t n, unsigned& w, unsigned& h) {
-    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (n >= 24 && std::equal(png, png + 8, d)) {
-        w = be32(d + 16), h = be32(d + 20);
-        return true;
-    }
-    if (n < 4 || d[0] != 0xff || d[1] != 0xd8) return false;
-    // JPEG: walk the marker segments up to the first frame header.
-    size_t i = 2;
-    while (i + 4 <= n) {
-        if (d[i] != 0xff) return false;
-        unsigned char m = d[i + 1];
-        if (m == 0xff) {
-            ++i;
-            continue;
-        }
-        if (m == 0xd8 || m == 0x01 || (m >= 0xd0 && m <= 0xd7)) {
-            i += 2;
-            continue;
-        }
-        size_t len = be16(d + i + 2);
-        if (len < 2) return false;
-        bool frame = m >= 0xc0 && m <= 0xcf && m != 0xc4 && m != 0xc8 && m != 0xcc;
-        if (frame) {
-            if (i + 9 > n) return false;
-            h = be16(d + i + 5), w = be16(d + i + 7);
-            return true;
-        }
-        i += 2 + len;
-    }
-    return false;
-}
-
 // Cuts at a character boundary so that the label never sees half a UTF-8 sequence we made.
 std::string shortCaption(const std::string& text) {
     if (text.size() <= kMaxCaptionBytes) return text;
@@ -104,13 +62,9 @@ void IconAdOne::onGetPng(eng::HttpClient*, eng::HttpResponse* response) {
     const std::vector<char>* body = response ? response->getResponseData() : nullptr;
     if (!body || body->empty()) return;
     const auto* bytes = reinterpret_cast<const unsigned char*>(body->data());
-    unsigned w = 0, h = 0;
-    if (!declaredSize(bytes, body->size(), w, h) || w == 0 || h == 0 || w > kMaxIconSide ||
-        h > kMaxIconSide)
-        return;
 
     eng::Image* image = eng::Image::create();
-    bool decoded = image->initWithImageData(bytes, body->size());
+    bool decoded = image->initWithImageData(bytes, body->size(), kMaxIconSide);
     eng::Texture* texture =
         decoded && image->getWidth() > 0 ? eng::Texture::createWithImage(image) : nullptr;
     // The pixels now live in the texture; the decoded picture is not needed any more.

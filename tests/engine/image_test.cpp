@@ -44,3 +44,25 @@ TEST(ImageDecoding, EmptyAndGarbageBytesGiveNoPicture) {
         img->initWithImageData(reinterpret_cast<const unsigned char*>(html.data()), html.size()));
     EXPECT_EQ(img->getWidth(), 0);
 }
+
+// A few KiB of PNG can declare gigabytes of pixels: the declared size is judged before decoding.
+TEST(ImageDecoding, DeclaredSizeIsCheckedBeforeDecoding) {
+    std::string bytes =
+        testing_support::readText(std::string(SKYVOLT_SHARED_FIXTURES) + "/pngsuite/basn6a08.png");
+    if (bytes.empty()) GTEST_SKIP() << "no shared fixtures";
+    const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(eng::Image::peekSize(d, bytes.size(), w, h));
+    EXPECT_EQ(w, 32u);
+    EXPECT_EQ(h, 32u);
+    eng::RefPtr<eng::Image> img(eng::Image::create());
+    img->release();
+    EXPECT_TRUE(img->initWithImageData(d, bytes.size(), 32));
+    EXPECT_FALSE(img->initWithImageData(d, bytes.size(), 31)) << "over the caller's limit";
+    std::string bomb = bytes;
+    for (int at : {16, 20})
+        bomb[at] = 0, bomb[at + 1] = 0, bomb[at + 2] = char(0xC3), bomb[at + 3] = 0x50; // 50000
+    EXPECT_FALSE(
+        img->initWithImageData(reinterpret_cast<const unsigned char*>(bomb.data()), bomb.size()));
+    EXPECT_EQ(img->getWidth(), 0);
+}

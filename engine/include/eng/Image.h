@@ -11,8 +11,12 @@ namespace eng {
 class Image : public Ref {
   public:
     static Image* create() { return new Image(); }
-    /// Decodes PNG or JPEG bytes, format recognised from the data. False when they are no picture.
-    bool initWithImageData(const unsigned char* data, size_t len);
+    /// Decodes PNG or JPEG bytes, format recognised from the data. False when they are no picture,
+    /// or declare a side over maxSide (a few KiB can declare gigabytes of pixels).
+    bool initWithImageData(const unsigned char* data, size_t len, unsigned maxSide = kMaxSide);
+    /// The width and height a PNG or JPEG header declares, without decoding. False for other bytes.
+    static bool peekSize(const unsigned char* data, size_t len, unsigned& w, unsigned& h);
+    static constexpr unsigned kMaxSide = 4096;
     bool initWithImageFile(const std::string& fullPath);
     int getWidth() const;
     int getHeight() const;
