@@ -46,6 +46,7 @@ void Run::frame(Control c) {
     }
     field_->update(kStep);
     ++frames_;
+    if (field_->getPlayerBody()->GetLinearVelocity().y > 0) maxY_ = std::max(maxY_, heroY());
 }
 
 int Run::state() const {
@@ -63,6 +64,13 @@ float Run::vy() const {
 float Run::vx() const {
     return field_->getPlayerBody()->GetLinearVelocity().x;
 }
+std::vector<Run::Item> Run::items() const {
+    std::vector<Item> out;
+    for (const auto& e : field_->getEnergies())
+        out.push_back({e->getType(), e->getPositionX(), e->getPositionY(), e->getIsGet() != 0});
+    return out;
+}
+
 int Run::taken() const {
     int n = 0;
     for (const auto& e : field_->getEnergies()) n += e->getIsGet();
@@ -89,10 +97,27 @@ std::vector<Control> block(Control last, Control a, int k) {
     return b;
 }
 
-// How high this state will rise without further help: the best guide at one moment.
-double apex(const Run& r) {
-    double v = std::max(0.0f, r.vy()) * kPixelsPerMetre;
-    return r.heroY() + v * v / (2 * kGravityPx);
+// How high this state can still get: its own apex, or the apex after a fire item that it can
+// reach in time with the steering speed (bombs aside: the beam weeds those out). Prefers the
+// states with the most time to spare for that item.
+double value(const Run& r) {
+    constexpr double kSide = 8 * kPixelsPerMetre, kHalfW = 16, kHalfH = 22;
+    const double y = r.heroY(), x = r.heroX(), v = r.vy() * kPixelsPerMetre;
+    double best = y + std::max(0.0, v) * std::max(0.0, v) / (2 * kGravityPx);
+    // Below the lowest point the camera allows, the run is missed.
+    const double floor = std::max(40.0, r.maxY() - 400.0);
+    for (const auto& e : r.items()) {
+        if (e.taken || e.y < floor + kHalfH) continue;
+        const double disc = v * v - 2 * kGravityPx * (e.y - kHalfH - y);
+        if (disc < 0) continue;
+        // The later root: the item is met on the way up or down until then.
+        const double t = (v + std::sqrt(disc)) / kGravityPx;
+        const double spare = kSide * t - (std::abs(e.x - x) - kHalfW);
+        if (t < 0 || spare < 0) continue;
+        const double boost = (e.kind == 1 ? 25 : 35) * kPixelsPerMetre;
+        best = std::max(best, e.y + boost * boost / (2 * kGravityPx) + std::min(spare, 60.0) / 20);
+    }
+    return best;
 }
 
 std::unique_ptr<Run> replayed(int stage, const std::vector<Control>& controls, long& counter) {
@@ -139,7 +164,7 @@ Result solve(const Options& o) {
                         return res;
                     }
                     if (c.run->state() != 0) continue;
-                    c.score = apex(*c.run);
+                    c.score = value(*c.run);
                     children.push_back(std::move(c));
                 }
             }
@@ -164,6 +189,8 @@ Result solve(const Options& o) {
                 beam.push_back(std::move(c));
                 if (static_cast<int>(beam.size()) >= width) break;
             }
+            // Drops the finished runs' entries (no field here is on a running scene).
+            eng::Director::getInstance()->getScheduler()->update(0);
             if (o.verbose && !beam.empty())
                 std::fprintf(stderr, "  frame %zu beam %zu best y %.0f apex %.0f taken %d\n",
                              beam[0].controls.size(), beam.size(), beam[0].run->heroY(),

@@ -29,11 +29,20 @@ class Run {
     float vx() const;
     /// Fire items taken so far.
     int taken() const;
+    /// The highest hero height reached while rising (the camera's peak).
+    float maxY() const { return maxY_; }
+    struct Item {
+        int kind;
+        float x, y;
+        bool taken;
+    };
+    std::vector<Item> items() const;
 
   private:
     Haikei1* field_ = nullptr; // one reference held
     Control held_ = None;
     int frames_ = 0;
+    float maxY_ = 35;
 };
 
 struct Options {

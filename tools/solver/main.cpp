@@ -1,5 +1,7 @@
 // skyvolt-solver: finds and records a winning input for each stage.
-//   skyvolt-solver [--stage N | --all] [--out DIR] [--beam B] [--step K] [--assets DIR] [-v]
+//   skyvolt-solver [--stage N | --all] [--out DIR] [--beam B] [--step K] [--attempts A]
+//                  [--assets DIR] [-v]
+// Each failed attempt doubles the beam.
 // Writes DIR/stageNN.txt, a headless input script for `skyvolt --stage N --script F`.
 #include "GameSettings.h"
 #include "Solver.h"
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
             base.beam = std::atoi(next().c_str());
         else if (a == "--step")
             base.step = std::atoi(next().c_str());
+        else if (a == "--attempts")
+            base.attempts = std::atoi(next().c_str());
         else if (a == "--assets")
             assets = next();
         else if (a == "-v")
@@ -46,7 +50,7 @@ int main(int argc, char** argv) {
     }
     if (stages.empty()) {
         std::fprintf(stderr, "usage: skyvolt-solver [--stage N | --all] [--out DIR] [--beam B] "
-                             "[--step K] [--assets DIR] [-v]\n");
+                             "[--step K] [--attempts A] [--assets DIR] [-v]\n");
         return 2;
     }
 
