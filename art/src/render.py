@@ -40,8 +40,8 @@ DERIVED = {
 }
 
 
-def render_picture(name, spec, scale):
-    w, h, ss, fn = spec
+def render_picture(name, recipe, scale):
+    w, h, ss, fn = recipe
     c = kit.Canvas(w, h, scale, ss)
     fn(c)
     return c.image()
@@ -53,20 +53,20 @@ def main():
     folders = {1: os.path.join(out, "normal"), 2: os.path.join(out, "Retina")}
     pics = pictures()
     want = lambda n: not only or n in only
-    for name, spec in sorted(pics.items()):
+    for name, recipe in sorted(pics.items()):
         if not want(name) and not any(want(d) for d, (s, _) in DERIVED.items() if s == name):
             continue
         for scale, folder in folders.items():
-            im = render_picture(name, spec, scale)
+            im = render_picture(name, recipe, scale)
             kit.save_png(im, os.path.join(folder, name + ".png"))
             for dname, (src, tf) in DERIVED.items():
                 if src == name:
                     kit.save_png(tf(im), os.path.join(folder, dname + ".png"))
-    for name, (parts, spec) in screens.SPLIT.items():
+    for name, (parts, recipe) in screens.SPLIT.items():
         if not want(name) and not any(want(n) for n, _ in parts):
             continue
         for scale, folder in folders.items():
-            im = render_picture(name, spec, scale)
+            im = render_picture(name, recipe, scale)
             for pname, (top, bottom) in parts:
                 kit.save_png(im.crop((0, top * scale, im.width, bottom * scale)),
                              os.path.join(folder, pname + ".png"))
