@@ -66,15 +66,34 @@ std::vector<EventListener*> EventDispatcher::ordered(Node* scene) const {
     return out;
 }
 
-void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches) {
-    if (!enabled_ || touches.empty()) return;
-    Director* d = Director::getInstance();
-    if (d->isTransitioning()) return;
-    ++dispatching_;
-    auto list = ordered(d->getRunningScene());
-    std::vector<RefPtr<EventListener>> keep(list.begin(), list.end());
+// One dispatch: the listeners in order, kept alive with their nodes until it ends, however
+// the handlers change the tree.
+struct EventDispatcher::Round {
+    EventDispatcher& dispatcher;
+    std::vector<EventListener*> list;
+    std::vector<RefPtr<EventListener>> keep;
     std::vector<RefPtr<Node>> keepNodes;
-    for (auto* l : list) keepNodes.emplace_back(l->node_);
+    explicit Round(EventDispatcher& d) : dispatcher(d) {
+        ++d.dispatching_;
+        list = d.ordered(Director::getInstance()->getRunningScene());
+        keep.assign(list.begin(), list.end());
+        for (auto* l : list) keepNodes.emplace_back(l->node_);
+    }
+    ~Round() {
+        --dispatcher.dispatching_;
+        dispatcher.purge();
+    }
+};
+
+// No input while a fade runs: neither scene is fully there.
+bool EventDispatcher::accepting() const {
+    return enabled_ && !Director::getInstance()->isTransitioning();
+}
+
+void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches) {
+    if (!accepting() || touches.empty()) return;
+    Round round(*this);
+    const auto& list = round.list;
     std::vector<Touch*> left = touches;
     Event ev;
     for (EventListener* base : list) {
@@ -124,28 +143,18 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
             break;
         }
     }
-    --dispatching_;
-    purge();
 }
 
 void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
-    if (!enabled_) return;
-    Director* d = Director::getInstance();
-    if (d->isTransitioning()) return;
-    ++dispatching_;
-    auto list = ordered(d->getRunningScene());
-    std::vector<RefPtr<EventListener>> keep(list.begin(), list.end());
-    std::vector<RefPtr<Node>> keepNodes;
-    for (auto* l : list) keepNodes.emplace_back(l->node_);
+    if (!accepting()) return;
+    Round round(*this);
     Event ev;
-    for (EventListener* base : list) {
+    for (EventListener* base : round.list) {
         auto* l = dynamic_cast<EventListenerKeyboard*>(base);
         if (!l || l->removed_ || ev.isStopped()) continue;
         if (pressed && l->onKeyPressed) l->onKeyPressed(code, &ev);
         if (!pressed && l->onKeyReleased) l->onKeyReleased(code, &ev);
     }
-    --dispatching_;
-    purge();
 }
 
 } // namespace eng

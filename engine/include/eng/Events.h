@@ -117,7 +117,9 @@ class EventDispatcher {
     size_t listenerCount() const;
 
   private:
+    struct Round;
     std::vector<EventListener*> ordered(Node* scene) const;
+    bool accepting() const;
     void purge();
     std::vector<RefPtr<EventListener>> listeners_;
     bool enabled_ = true;
