@@ -81,11 +81,8 @@ void ClearLayer::playerJump(float) {
 }
 
 void ClearLayer::enableTouch(float) {
-    auto* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(k, e); };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        keys, this);
-    keys->release();
+    eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
+        this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
 }
 
 void ClearLayer::onKeyReleased(eng::KeyCode code, eng::Event*) {

@@ -111,10 +111,8 @@ bool GameLayer::init(int stage) {
         dialog->addChild(answers);
     }
 
-    auto* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); };
-    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
-    keys->release();
+    eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
+        this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
     return true;
 }
 

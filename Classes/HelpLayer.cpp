@@ -32,10 +32,8 @@ bool HelpLayer::init() {
     touch->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
     dispatcher->addEventListenerWithSceneGraphPriority(touch, this);
     touch->release();
-    auto* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(k, e); };
-    dispatcher->addEventListenerWithSceneGraphPriority(keys, this);
-    keys->release();
+    eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
+        this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
     return true;
 }
 

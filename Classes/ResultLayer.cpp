@@ -61,11 +61,8 @@ bool ResultLayer::init() {
     // The host's extra views stay up while this screen does; every exit hides them.
     NativeBridge::showAll();
 
-    auto* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(k, e); };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        keys, this);
-    keys->release();
+    eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
+        this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
     return true;
 }
 

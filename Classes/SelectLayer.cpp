@@ -83,11 +83,8 @@ bool SelectLayer::init() {
         }
     }
 
-    auto* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(k, e); };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        keys, this);
-    keys->release();
+    eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
+        this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
     return true;
 }
 

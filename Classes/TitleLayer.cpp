@@ -66,11 +66,8 @@ bool TitleLayer::init() {
         if (VisitUtil* prompt = VisitUtil::create()) addChild(prompt);
     }
 
-    auto* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(k, e); };
-    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-        keys, this);
-    keys->release();
+    eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
+        this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
     return true;
 }
 

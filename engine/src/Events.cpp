@@ -14,6 +14,14 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, N
     listeners_.emplace_back(l);
 }
 
+void EventDispatcher::addKeyReleasedListener(Node* node,
+                                             std::function<void(KeyCode, Event*)> onReleased) {
+    auto* l = EventListenerKeyboard::create();
+    l->onKeyReleased = std::move(onReleased);
+    addEventListenerWithSceneGraphPriority(l, node);
+    l->release();
+}
+
 void EventDispatcher::removeEventListener(EventListener* l) {
     for (auto& p : listeners_)
         if (p.get() == l) p->removed_ = true;

@@ -107,6 +107,8 @@ class EventDispatcher {
   public:
     /// Takes one reference on the listener.
     void addEventListenerWithSceneGraphPriority(EventListener* l, Node* node);
+    /// The usual key listener: `onReleased` for every released key while the node is on screen.
+    void addKeyReleasedListener(Node* node, std::function<void(KeyCode, Event*)> onReleased);
     void removeEventListener(EventListener* l);
     void removeEventListenersForTarget(Node* node);
     /// Touch event with one or more touches (one multi-touch event).
