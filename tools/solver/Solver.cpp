@@ -201,6 +201,33 @@ Result solve(const Options& o) {
     return res;
 }
 
+std::vector<Options> weakSettings(int stage) {
+    // Thumbs that think rarely, or keep few plans in mind: a stage that needs exact timing or
+    // a long detour fails more of them.
+    const int settings[][2] = {{1, 4},  {2, 4},  {3, 4},  {2, 8},  {3, 8},  {4, 8},
+                               {2, 12}, {3, 12}, {4, 12}, {6, 12}, {4, 16}, {8, 16}};
+    std::vector<Options> out;
+    for (const auto& s : settings) {
+        Options o;
+        o.stage = stage;
+        o.beam = s[0];
+        o.step = s[1];
+        o.attempts = 1;
+        out.push_back(o);
+    }
+    return out;
+}
+
+int difficulty(int stage, std::vector<Options>* failed) {
+    int n = 0;
+    for (const Options& o : weakSettings(stage)) {
+        if (solve(o).solved) continue;
+        ++n;
+        if (failed) failed->push_back(o);
+    }
+    return n;
+}
+
 int replay(int stage, const std::vector<Control>& controls) {
     Run run(stage);
     for (Control c : controls) {

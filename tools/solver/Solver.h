@@ -64,6 +64,13 @@ struct Result {
 
 Result solve(const Options& o);
 
+/// The deliberately weak searches that measure how hard a stage is: small beams, coarse
+/// decision steps, one attempt each.
+std::vector<Options> weakSettings(int stage);
+
+/// How many of the weak searches fail the stage (0 to 12); `failed`, if given, names them.
+int difficulty(int stage, std::vector<Options>* failed = nullptr);
+
 /// Replays a control sequence on a fresh field; the frame of the clear, or -1.
 int replay(int stage, const std::vector<Control>& controls);
 

@@ -1,7 +1,8 @@
 // skyvolt-solver: finds and records a winning input for each stage.
 //   skyvolt-solver [--stage N | --all] [--out DIR] [--beam B] [--step K] [--attempts A]
-//                  [--assets DIR] [-v]
-// Each failed attempt doubles the beam.
+//                  [--assets DIR] [--difficulty] [-v]
+// Each failed attempt doubles the beam. --difficulty prints, per stage, how many of twelve weak
+// searches fail it instead of solving it.
 // Writes DIR/stageNN.txt, a headless input script for `skyvolt --stage N --script F`.
 #include "GameSettings.h"
 #include "Solver.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     std::vector<int> stages;
     std::string out, assets = SKYVOLT_SOURCE_ASSETS;
     solver::Options base;
+    bool difficulty = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
             base.attempts = std::atoi(next().c_str());
         else if (a == "--assets")
             assets = next();
+        else if (a == "--difficulty")
+            difficulty = true;
         else if (a == "-v")
             base.verbose = true;
         else {
@@ -50,7 +54,7 @@ int main(int argc, char** argv) {
     }
     if (stages.empty()) {
         std::fprintf(stderr, "usage: skyvolt-solver [--stage N | --all] [--out DIR] [--beam B] "
-                             "[--step K] [--attempts A] [--assets DIR] [-v]\n");
+                             "[--step K] [--attempts A] [--assets DIR] [--difficulty] [-v]\n");
         return 2;
     }
 
@@ -63,6 +67,27 @@ int main(int argc, char** argv) {
     eng::HeadlessEngine engine(eng::Size(320, 568), false);
     eng::Director::getInstance()->getOpenGLView()->setDesignResolutionSize(
         320, 568, eng::ResolutionPolicy::ShowAll);
+
+    if (difficulty) {
+        for (int stage : stages) {
+            auto t0 = std::chrono::steady_clock::now();
+            std::vector<solver::Options> lost;
+            int d = solver::difficulty(stage, &lost);
+            double secs =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            std::string names;
+            for (const auto& o : lost) {
+                char one[32];
+                std::snprintf(one, sizeof one, " %d/%d", o.beam, o.step);
+                names += one;
+            }
+            std::printf("stage %2d: difficulty %2d of %zu (%.1f s)%s%s\n", stage, d,
+                        solver::weakSettings(stage).size(), secs,
+                        lost.empty() ? "" : ", failed:", names.c_str());
+            std::fflush(stdout);
+        }
+        return 0;
+    }
 
     int failed = 0;
     for (int stage : stages) {
