@@ -80,4 +80,5 @@ void DBWrapper::createTable() {
     }
     sqlite3_free(sql);
     closeDB(db);
+    eng::FileUtils::getInstance().persistWritable();
 }

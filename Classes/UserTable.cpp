@@ -1,5 +1,6 @@
 #include "UserTable.h"
 #include "DBWrapper.h"
+#include "eng/FileUtils.h"
 #include "eng/Log.h"
 #include <new>
 #include <sqlite3.h>
@@ -60,4 +61,5 @@ void UserTable::save() {
     sqlite3_free(err);
     sqlite3_free(sql);
     dbw->closeDB(db);
+    eng::FileUtils::getInstance().persistWritable();
 }

@@ -1,41 +1,19 @@
 #include "eng/Label.h"
+#include "backend/FontFiles.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <cmath>
-#include <fontconfig/fontconfig.h>
 #include <map>
 
 namespace eng {
 
 namespace {
 
-struct FontFile {
-    std::string path;
-    int index = 0;
-};
-
-FontFile matchFont(const std::string& pattern) {
-    FontFile out;
-    if (!FcInit()) return out;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-    if (!pat) return out;
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    FcPattern* m = FcFontMatch(nullptr, pat, &res);
-    if (m) {
-        FcChar8* file = nullptr;
-        if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch)
-            out.path = reinterpret_cast<char*>(file);
-        FcPatternGetInteger(m, FC_INDEX, 0, &out.index);
-        FcPatternDestroy(m);
-    }
-    FcPatternDestroy(pat);
-    return out;
-}
+using backend::FontFile;
+using backend::matchFont;
 
 // "Arial-BoldMT" is a PostScript name: family before the dash, style after it.
 std::string fontconfigPattern(const std::string& name) {
