@@ -1,0 +1,209 @@
+#!/usr/bin/python3
+"""The web build in a real headless Chromium: first visit to a miss and the result screen by
+touches, the picture against the headless desktop build's, the save across reloads, a
+recorded winning run, and the title's strip with and without the icon server's permission.
+
+    web_test.py SITE_DIR SKYVOLT_BINARY FIXTURES_DIR
+"""
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+
+SITE, SKYVOLT, FIXTURES = (sys.argv[1:4] + [None] * 3)[:3]
+LIST_PATH = "/icon/txt/list_android.txt"
+VIEW_W, VIEW_H = 430, 932  # a phone's page in CSS pixels
+# The canvas inside it: the page letterboxes 320:568 into the window.
+CANVAS_H = min(VIEW_H, VIEW_W * 568 // 320)
+FRAME = f"{VIEW_W}x{round(CANVAS_H)}"
+
+
+def design_flow_script(shot_frame, shot_path):
+    """The desktop twin of the touches the browser test makes (frames at 60 per second)."""
+    return "\n".join([
+        "5 tap 160 284",      # help: anywhere
+        "60 tap 160 232",     # title: start
+        "110 tap 51 408",     # stage select: stage 1
+        "160 down 1 240 60",  # right half of the band: launch
+        "180 up 1 240 60",
+        f"{shot_frame} screenshot {shot_path}",
+        f"{shot_frame + 1} quit", ""])
+
+
+def mean_difference(a_path, b_path):
+    from PIL import Image, ImageChops, ImageStat
+    a = Image.open(a_path).convert("RGB")
+    b = Image.open(b_path).convert("RGB").resize(a.size, Image.BILINEAR)
+    return sum(ImageStat.Stat(ImageChops.difference(a, b)).mean) / 3
+
+
+def saved_no(page, folder):
+    """`no` of the save as the page's file system holds it now."""
+    data = page.eval("Array.from(Module.FS.readFile('/save/tavuro.db'))")
+    path = os.path.join(folder, "copy.db")
+    with open(path, "wb") as f:
+        f.write(bytes(data))
+    with sqlite3.connect(path) as db:
+        return db.execute("select no from user_table where id = 1").fetchone()[0]
+
+
+class WebTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not SITE or not os.path.exists(os.path.join(SITE, "skyvolt.wasm")):
+            raise unittest.SkipTest("no web build: run scripts/build-web")
+        cls.tmp = tempfile.mkdtemp(prefix="skyvolt-web-test-")
+        # The icon server: one that lets the page's origin read, one that does not.
+        cls.icons = os.path.join(cls.tmp, "icons")
+        os.makedirs(os.path.join(cls.icons, "icon", "txt"))
+        os.makedirs(os.path.join(cls.icons, "img"))
+        for name, asset in [("alpha-hd.png", "Retina"), ("alpha.png", "normal")]:
+            src = os.path.join(FIXTURES, "..", "..", "assets", asset, "kumo_jump.png")
+            shutil.copy(src, os.path.join(cls.icons, "img", name))
+        cls.allowing = browser.StaticServer(cls.icons, {"Access-Control-Allow-Origin": "*"})
+        cls.refusing = browser.StaticServer(cls.icons)
+        with open(os.path.join(cls.icons, "icon", "txt", "list_android.txt"), "w") as f:
+            # Both servers serve the same list; its picture is on the allowing one.
+            f.write(f"alpha {cls.allowing.url}img/alpha-hd.png https://store.example/alpha "
+                    "あるふぁ 1 0\nskyvolt x y z 0 0\n")
+        cls.sites = {}
+        cls.servers = [cls.allowing, cls.refusing]
+        for name, icon_server in [("allowing", cls.allowing), ("refusing", cls.refusing)]:
+            folder = os.path.join(cls.tmp, "site-" + name)
+            shutil.copytree(SITE, folder)
+            shutil.copy(os.path.join(FIXTURES, "runs", "stage01.txt"), folder)
+            page = os.path.join(folder, "index.html")
+            with open(page, encoding="utf-8") as f:
+                html = f.read()
+            html = html.replace(
+                "# icon_list_url", f"icon_list_url = {icon_server.url}{LIST_PATH[1:]}\n#", 1)
+            with open(page, "w", encoding="utf-8") as f:
+                f.write(html)
+            server = browser.StaticServer(folder)
+            cls.servers.append(server)
+            cls.sites[name] = server.url
+
+    @classmethod
+    def tearDownClass(cls):
+        for s in getattr(cls, "servers", []):
+            s.close()
+        shutil.rmtree(getattr(cls, "tmp", ""), ignore_errors=True)
+
+    def open(self, site="allowing", query=""):
+        b = browser.Browser()
+        self.addCleanup(b.close)
+        page = b.page()
+        self.addCleanup(page.close)
+        page.set_viewport(VIEW_W, VIEW_H, 1, mobile=True)
+        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        page.navigate(self.sites[site] + "index.html" + query)
+        return b, page
+
+    def reload(self, page):
+        start = page.mark()
+        page.call("Page.reload", ignoreCache=True)
+        return start
+
+    def test_first_visit_to_result_screen_then_reload_opens_title(self):
+        b, page = self.open()
+        first = page.wait_log("first frame drawn", 60)
+        help_scene = page.wait_scene("HelpLayer", 5)
+        self.assertEqual(help_scene["fade"], 0)
+        page.wait_log("web: save stored", 10)  # the launch count is in IndexedDB
+        time.sleep(0.3)
+
+        page.tap(160, 284)
+        page.wait_scene("TitleLayer", 10)
+        # The strip's list and its picture came from a server that allows the page's origin.
+        page.wait_log("IconAd: 通信終了", 10)
+        page.wait_for(lambda e: e.get("type") == "http" and e["url"].endswith("alpha-hd.png"),
+                      10, what="icon picture request")
+        self.assertFalse(any(e.get("text") == "IconAd: 通信エラー" for e in page.events()))
+        time.sleep(0.7)
+
+        page.tap(160, 232)
+        page.wait_scene("SelectLayer", 10)
+        time.sleep(0.7)
+        page.tap(51, 408)
+        page.wait_scene("GameLayer", 10)
+        time.sleep(0.7)
+
+        mark = page.mark()
+        page.touch("touchStart", 240, 60)
+        time.sleep(0.3)
+        page.touch("touchEnd", 240, 60)
+        page.wait_for(lambda e: e.get("type") == "sound" and e["file"] == "fire00.wav", 5, mark,
+                      "the launch's fire sound")
+        page.wait_for(lambda e: e.get("type") == "sound" and e["file"] == "fm007.wav", 30, mark,
+                      "the miss sound")
+        page.wait_scene("ResultLayer", 10, mark)
+        page.wait_for(lambda e: e.get("type") == "host" and e["method"] == "showAllJNI", 5, mark,
+                      "showAllJNI")
+        self.assertTrue(page.eval("!document.getElementById('banner-strip').hidden"))
+        time.sleep(1.0)  # the fade is over; the result screen stands still
+
+        shot = os.path.join(self.tmp, "browser-result.png")
+        page.screenshot(shot, page.canvas_rect())
+        ref = os.path.join(self.tmp, "desktop-result.png")
+        data = os.path.join(self.tmp, "desktop-data")
+        os.makedirs(data, exist_ok=True)
+        script = os.path.join(self.tmp, "flow.txt")
+        with open(script, "w") as f:
+            f.write(design_flow_script(1500, ref))
+        run = subprocess.run([SKYVOLT, "--headless", "--no-draw", "--frame-size", FRAME,
+                              "--script", script, "--data-dir", data, "--set",
+                              "icon_list_url=http://127.0.0.1:9/none"],
+                             capture_output=True, text=True, timeout=120)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        diff = mean_difference(ref, shot)
+        print(f"result screen: mean difference {diff:.2f} of 255 (browser vs headless desktop)")
+        self.assertLess(diff, 12.0)
+
+        start = self.reload(page)
+        scene = page.wait_for(lambda e: e.get("type") == "scene", 60, start, "the first scene")
+        self.assertEqual(scene["layer"], "TitleLayer")
+        print(f"time to first frame: {first['text']}")
+
+    def test_recorded_winning_run_clears_stage_1_and_the_save_survives_a_reload(self):
+        b, page = self.open(query="?script=stage01.txt&stage=1")
+        page.wait_scene("GameLayer", 60)
+        page.wait_log("web: save stored", 10)
+        mark = page.mark()
+        page.wait_for(lambda e: e.get("type") == "sound" and e["file"] == "power32.wav", 60,
+                      mark, "the clear sound")
+        cleared = page.mark()  # the save comes 1.7 s after the clear's sound
+        page.wait_scene("SelectLayer", 10, cleared)
+        page.wait_log("web: save stored", 10, cleared)
+        self.assertEqual(saved_no(page, self.tmp), 2)
+
+        # The page again, without the script: the title, with the cleared stage kept.
+        start = page.mark()
+        page.navigate(self.sites["allowing"] + "index.html")
+        page.wait_scene("TitleLayer", 60, start)
+        self.assertEqual(saved_no(page, self.tmp), 2)
+
+    def test_strip_falls_back_when_the_server_refuses_the_origin(self):
+        b, page = self.open("refusing")
+        page.wait_scene("HelpLayer", 60)
+        time.sleep(0.3)
+        page.tap(160, 284)
+        page.wait_scene("TitleLayer", 10)
+        page.wait_log("IconAd: 通信エラー", 15)
+        self.assertFalse(any(e.get("type") == "http" and "alpha" in e["url"]
+                             for e in page.events()))
+
+    def test_script_names_outside_the_page_are_refused(self):
+        b, page = self.open(query="?script=..%2Fsecret.txt")
+        page.wait_scene("HelpLayer", 60)
+        self.assertTrue(any("script name refused" in line for line in page.console))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[4:])
