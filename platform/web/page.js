@@ -59,6 +59,25 @@
     skyvoltFailed: function () { fail("ゲームを始められませんでした。"); },
     onAbort: function () { fail("ゲームが止まりました。ページを読み込み直してください。"); }
   };
+  // Browsers keep sound off until the player touches the page, and count only the end of a
+  // touch (not its start) as that touch: SDL resumes its sound on touchstart, which is refused,
+  // so the page resumes it on the events that do count, until it runs.
+  function resumeSound() {
+    var sdl = window.Module && Module.SDL2;
+    var ctx = sdl && sdl.audioContext;
+    if (!ctx || ctx.state === "running") return;
+    ctx.resume().then(function () {
+      if (ctx.state === "running") {
+        console.log("skyvolt: sound on");
+        ["touchend", "pointerup", "mouseup", "keydown"].forEach(function (t) {
+          document.removeEventListener(t, resumeSound, true);
+        });
+      }
+    }, function () {});
+  }
+  ["touchend", "pointerup", "mouseup", "keydown"].forEach(function (t) {
+    document.addEventListener(t, resumeSound, true);
+  });
   canvas.addEventListener("webglcontextlost", function (e) {
     e.preventDefault();
     fail("画面が失われました。ページを読み込み直してください。");

@@ -9,6 +9,7 @@ import os
 import shutil
 import socketserver
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -30,7 +31,7 @@ def find_chromium():
 class Browser:
     """One Chromium with a fresh profile; `page()` is its first tab."""
 
-    def __init__(self, profile=None):
+    def __init__(self, profile=None, autoplay=True):
         exe = find_chromium()
         if not exe:
             raise RuntimeError("no Chromium on PATH (install the chromium package)")
@@ -38,9 +39,10 @@ class Browser:
         self.profile = profile or tempfile.mkdtemp(prefix="skyvolt-chromium-")
         flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--enable-unsafe-swiftshader",
-                 "--autoplay-policy=no-user-gesture-required", "--remote-debugging-port=0",
+                 "--disable-sync", "--enable-unsafe-swiftshader", "--remote-debugging-port=0",
                  "--user-data-dir=" + self.profile, "--window-size=430,932"]
+        if autoplay:
+            flags.append("--autoplay-policy=no-user-gesture-required")
         # Chromium refuses to start as root with its sandbox; our users are not root.
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             flags.append("--no-sandbox")
@@ -231,6 +233,11 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        # A page that drops a transfer halfway (a body over the game's cap) is expected.
+        if not isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):
+            super().handle_error(request, client_address)
 
 
 class StaticServer:

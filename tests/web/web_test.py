@@ -8,11 +8,13 @@ recorded winning run, and the title's strip with and without the icon server's p
 import os
 import shutil
 import sqlite3
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
@@ -44,6 +46,16 @@ def mean_difference(a_path, b_path):
     return sum(ImageStat.Stat(ImageChops.difference(a, b)).mean) / 3
 
 
+def bomb_png(width, height):
+    """A small PNG whose header declares a huge picture."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    return (b"\x89PNG\r\n\x1a\n" +
+            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(b"\0" * (width * 4 + 1) * 8)) + chunk(b"IEND", b""))
+
+
 def saved_no(page, folder):
     """`no` of the save as the page's file system holds it now."""
     data = page.eval("Array.from(Module.FS.readFile('/save/tavuro.db'))")
@@ -60,35 +72,54 @@ class WebTest(unittest.TestCase):
         if not SITE or not os.path.exists(os.path.join(SITE, "skyvolt.wasm")):
             raise unittest.SkipTest("no web build: run scripts/build-web")
         cls.tmp = tempfile.mkdtemp(prefix="skyvolt-web-test-")
-        # The icon server: one that lets the page's origin read, one that does not.
-        cls.icons = os.path.join(cls.tmp, "icons")
-        os.makedirs(os.path.join(cls.icons, "icon", "txt"))
-        os.makedirs(os.path.join(cls.icons, "img"))
-        for name, asset in [("alpha-hd.png", "Retina"), ("alpha.png", "normal")]:
-            src = os.path.join(FIXTURES, "..", "..", "assets", asset, "kumo_jump.png")
-            shutil.copy(src, os.path.join(cls.icons, "img", name))
-        cls.allowing = browser.StaticServer(cls.icons, {"Access-Control-Allow-Origin": "*"})
-        cls.refusing = browser.StaticServer(cls.icons)
-        with open(os.path.join(cls.icons, "icon", "txt", "list_android.txt"), "w") as f:
-            # Both servers serve the same list; its picture is on the allowing one.
-            f.write(f"alpha {cls.allowing.url}img/alpha-hd.png https://store.example/alpha "
-                    "あるふぁ 1 0\nskyvolt x y z 0 0\n")
+        cls.servers = []
+        kumo = os.path.join(FIXTURES, "..", "..", "assets", "Retina", "kumo_jump.png")
+        with open(kumo, "rb") as f:
+            picture = f.read()
+        allow = {"Access-Control-Allow-Origin": "*"}
+        # Icon servers: the list and its picture (Retina name: the test's canvas is 763 high).
+        good = cls.icon_server("good", allow, lambda url: (
+            f"alpha {url}img/alpha-hd.png https://store.example/alpha あるふぁ 1 0\n"
+            "skyvolt x y z 0 0\n").encode(), picture)
+        refusing = browser.StaticServer(good[0])  # the same files, without the permission
+        cls.servers.append(refusing)
+        huge = cls.icon_server("huge", allow, lambda url: b"x" * (9 * 1024 * 1024), picture)
+        bomb = cls.icon_server("bomb", allow, lambda url: (
+            f"alpha {url}img/alpha-hd.png https://store.example/alpha あるふぁ 1 0\n").encode(),
+            bomb_png(30000, 30000))
         cls.sites = {}
-        cls.servers = [cls.allowing, cls.refusing]
-        for name, icon_server in [("allowing", cls.allowing), ("refusing", cls.refusing)]:
-            folder = os.path.join(cls.tmp, "site-" + name)
-            shutil.copytree(SITE, folder)
-            shutil.copy(os.path.join(FIXTURES, "runs", "stage01.txt"), folder)
-            page = os.path.join(folder, "index.html")
-            with open(page, encoding="utf-8") as f:
-                html = f.read()
-            html = html.replace(
-                "# icon_list_url", f"icon_list_url = {icon_server.url}{LIST_PATH[1:]}\n#", 1)
-            with open(page, "w", encoding="utf-8") as f:
-                f.write(html)
-            server = browser.StaticServer(folder)
-            cls.servers.append(server)
-            cls.sites[name] = server.url
+        for name, server in [("allowing", good[1]), ("refusing", refusing), ("huge", huge[1]),
+                             ("bomb", bomb[1])]:
+            cls.sites[name] = cls.site(name, server.url + LIST_PATH[1:])
+
+    @classmethod
+    def icon_server(cls, name, headers, list_body, picture):
+        folder = os.path.join(cls.tmp, "icons-" + name)
+        os.makedirs(os.path.join(folder, "icon", "txt"))
+        os.makedirs(os.path.join(folder, "img"))
+        server = browser.StaticServer(folder, headers)
+        cls.servers.append(server)
+        with open(os.path.join(folder, LIST_PATH[1:]), "wb") as f:
+            f.write(list_body(server.url))
+        with open(os.path.join(folder, "img", "alpha-hd.png"), "wb") as f:
+            f.write(picture)
+        return folder, server
+
+    @classmethod
+    def site(cls, name, icon_list_url):
+        """A copy of the page whose settings block names the icon list."""
+        folder = os.path.join(cls.tmp, "site-" + name)
+        shutil.copytree(SITE, folder)
+        shutil.copy(os.path.join(FIXTURES, "runs", "stage01.txt"), folder)
+        page = os.path.join(folder, "index.html")
+        with open(page, encoding="utf-8") as f:
+            html = f.read()
+        html = html.replace("# icon_list_url", f"icon_list_url = {icon_list_url}\n#", 1)
+        with open(page, "w", encoding="utf-8") as f:
+            f.write(html)
+        server = browser.StaticServer(folder)
+        cls.servers.append(server)
+        return server.url
 
     @classmethod
     def tearDownClass(cls):
@@ -189,15 +220,47 @@ class WebTest(unittest.TestCase):
         page.wait_scene("TitleLayer", 60, start)
         self.assertEqual(saved_no(page, self.tmp), 2)
 
-    def test_strip_falls_back_when_the_server_refuses_the_origin(self):
-        b, page = self.open("refusing")
+    def to_title(self, site):
+        b, page = self.open(site)
         page.wait_scene("HelpLayer", 60)
         time.sleep(0.3)
         page.tap(160, 284)
         page.wait_scene("TitleLayer", 10)
-        page.wait_log("IconAd: 通信エラー", 15)
-        self.assertFalse(any(e.get("type") == "http" and "alpha" in e["url"]
-                             for e in page.events()))
+        return page
+
+    def test_strip_falls_back_to_its_own_tiles_when_the_list_is_refused(self):
+        # A server that does not allow the page's origin, and one whose list is over the cap.
+        for site in ("refusing", "huge"):
+            with self.subTest(site=site):
+                page = self.to_title(site)
+                page.wait_log("IconAd: 通信エラー", 15)
+                self.assertFalse(any(e.get("type") == "http" and "alpha" in e["url"]
+                                     for e in page.events()))
+
+    def test_icon_declaring_a_huge_picture_is_refused_and_the_game_goes_on(self):
+        page = self.to_title("bomb")
+        page.wait_for(lambda e: e.get("type") == "http" and e["url"].endswith("alpha-hd.png"),
+                      10, what="icon picture request")
+        time.sleep(1.0)
+        page.tap(160, 232)
+        page.wait_scene("SelectLayer", 10)
+
+    def test_sound_starts_with_the_first_touch(self):
+        b = browser.Browser(autoplay=False)
+        self.addCleanup(b.close)
+        page = b.page()
+        self.addCleanup(page.close)
+        page.set_viewport(VIEW_W, VIEW_H, 1, mobile=True)
+        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        page.navigate(self.sites["allowing"] + "index.html")
+        page.wait_scene("HelpLayer", 60)
+        state = "Module.SDL2.audioContext.state"
+        self.assertEqual(page.eval(state), "suspended")
+        page.tap(160, 284)
+        deadline = time.time() + 5
+        while page.eval(state) != "running" and time.time() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(page.eval(state), "running")
 
     def test_script_names_outside_the_page_are_refused(self):
         b, page = self.open(query="?script=..%2Fsecret.txt")
