@@ -34,7 +34,9 @@
   var stage = new URLSearchParams(window.location.search).get("stage");
   if (stage !== null && /^[0-9]{1,2}$/.test(stage)) args.push("--stage", stage);
 
+  var failed = false;
   function fail(text) {
+    failed = true;
     loading.hidden = false;
     progress.hidden = true;
     statusText.textContent = text;
@@ -52,7 +54,7 @@
       if (m) {
         progress.value = Number(m[1]) / Number(m[2]);
         statusText.textContent = "読み込み中… " + Math.round(progress.value * 100) + "%";
-      } else if (!text) {
+      } else if (!text && !failed) {
         loading.hidden = true;
       }
     },

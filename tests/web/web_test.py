@@ -90,7 +90,8 @@ class WebTest(unittest.TestCase):
         cls.sites = {}
         for name, server in [("allowing", good[1]), ("refusing", refusing), ("huge", huge[1]),
                              ("bomb", bomb[1])]:
-            cls.sites[name] = cls.site(name, server.url + LIST_PATH[1:])
+            cls.sites[name] = cls.site(name, f"icon_list_url = {server.url}{LIST_PATH[1:]}")
+        cls.sites["unknown-key"] = cls.site("unknown-key", "icon_lsit_url = https://x.example/")
 
     @classmethod
     def icon_server(cls, name, headers, list_body, picture):
@@ -106,15 +107,15 @@ class WebTest(unittest.TestCase):
         return folder, server
 
     @classmethod
-    def site(cls, name, icon_list_url):
-        """A copy of the page whose settings block names the icon list."""
+    def site(cls, name, setting):
+        """A copy of the page with one more line in its settings block."""
         folder = os.path.join(cls.tmp, "site-" + name)
         shutil.copytree(SITE, folder)
         shutil.copy(os.path.join(FIXTURES, "runs", "stage01.txt"), folder)
         page = os.path.join(folder, "index.html")
         with open(page, encoding="utf-8") as f:
             html = f.read()
-        html = html.replace("# icon_list_url", f"icon_list_url = {icon_list_url}\n#", 1)
+        html = html.replace("# icon_list_url", f"{setting}\n# icon_list_url", 1)
         with open(page, "w", encoding="utf-8") as f:
             f.write(html)
         server = browser.StaticServer(folder)
@@ -261,6 +262,15 @@ class WebTest(unittest.TestCase):
         while page.eval(state) != "running" and time.time() < deadline:
             time.sleep(0.1)
         self.assertEqual(page.eval(state), "running")
+
+    def test_an_unknown_setting_stops_the_start_with_a_message(self):
+        b, page = self.open("unknown-key")
+        deadline = time.time() + 60
+        while not any("unknown setting 'icon_lsit_url'" in line for line in page.console):
+            self.assertLess(time.time(), deadline, "\n".join(page.console))
+            time.sleep(0.1)
+        self.assertIn("始められません", page.eval("document.getElementById('status').textContent"))
+        self.assertFalse(page.eval("document.getElementById('loading').hidden"))
 
     def test_script_names_outside_the_page_are_refused(self):
         b, page = self.open(query="?script=..%2Fsecret.txt")
