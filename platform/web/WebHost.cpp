@@ -6,10 +6,13 @@
 
 namespace {
 
-// noopener: the opened page gets no handle back on the game's page.
+// The opened page gets no handle back on the game's page. (With "noopener" window.open always
+// answers null, so a blocked pop-up could not be told from an opened one.)
 EM_JS(int, openTab, (const char* url), {
-    var w = window.open(UTF8ToString(url), "_blank", "noopener");
-    return w ? 1 : 0;
+    var w = window.open(UTF8ToString(url), "_blank");
+    if (!w) return 0;
+    w.opener = null;
+    return 1;
 });
 
 // The share sheet where the browser has one; otherwise the share page in a new tab.
@@ -17,12 +20,14 @@ EM_JS(void, shareText, (const char* text, const char* fallback), {
     var t = UTF8ToString(text);
     var page = UTF8ToString(fallback) + encodeURIComponent(t);
     function viaPage() {
-        if (page.startsWith("https:") || page.startsWith("http:"))
-            window.open(page, "_blank", "noopener");
+        if (page.startsWith("https:") || page.startsWith("http:")) {
+            var w = window.open(page, "_blank");
+            if (w) w.opener = null;
+        }
     }
     if (navigator.share) {
         navigator.share({text : t}).catch(function(e) {
-            if (e && e.name !== "AbortError") viaPage();
+            if (!e || e.name != "AbortError") viaPage();
         });
     } else {
         viaPage();
@@ -44,8 +49,7 @@ bool WebHost::callStaticVoid(const std::string&, const std::string& method, cons
                              const std::vector<std::string>& args) {
     // Recorded as headless runs record them, so the console shows what the game asked for.
     std::string list = "[";
-    for (size_t i = 0; i < args.size(); ++i)
-        list += (i ? "," : "") + eng::Trace::quote(args[i]);
+    for (size_t i = 0; i < args.size(); ++i) list += (i ? "," : "") + eng::Trace::quote(args[i]);
     eng::Trace::getInstance().event("host",
                                     {{"method", eng::Trace::quote(method)}, {"args", list + "]"}});
     if (method == "showBrowser" && args.size() == 1) {

@@ -87,9 +87,11 @@ class WebTest(unittest.TestCase):
         bomb = cls.icon_server("bomb", allow, lambda url: (
             f"alpha {url}img/alpha-hd.png https://store.example/alpha あるふぁ 1 0\n").encode(),
             bomb_png(30000, 30000))
+        script_link = cls.icon_server("script-link", allow, lambda url: (
+            f"alpha {url}img/alpha-hd.png javascript:alert(1) あるふぁ 1 0\n").encode(), picture)
         cls.sites = {}
         for name, server in [("allowing", good[1]), ("refusing", refusing), ("huge", huge[1]),
-                             ("bomb", bomb[1])]:
+                             ("bomb", bomb[1]), ("script-link", script_link[1])]:
             cls.sites[name] = cls.site(name, f"icon_list_url = {server.url}{LIST_PATH[1:]}")
         cls.sites["unknown-key"] = cls.site("unknown-key", "icon_lsit_url = https://x.example/")
 
@@ -262,6 +264,50 @@ class WebTest(unittest.TestCase):
         while page.eval(state) != "running" and time.time() < deadline:
             time.sleep(0.1)
         self.assertEqual(page.eval(state), "running")
+
+    def tabs(self, b):
+        import json
+        import urllib.request
+        with urllib.request.urlopen(f"http://127.0.0.1:{b.port}/json/list") as r:
+            return [t["url"] for t in json.load(r) if t.get("type") == "page"]
+
+    def wait_tab(self, b, pred):
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            hits = [u for u in self.tabs(b) if pred(u)]
+            if hits:
+                return hits[0]
+            time.sleep(0.1)
+        self.fail(f"no such tab among {self.tabs(b)}")
+
+    def test_pages_and_the_share_open_in_new_tabs_and_only_web_addresses_do(self):
+        b, page = self.open("allowing")
+        page.wait_scene("HelpLayer", 60)
+        time.sleep(0.3)
+        page.tap(160, 284)
+        page.wait_scene("TitleLayer", 10)
+        page.wait_for(lambda e: e.get("type") == "http" and e["url"].endswith("alpha-hd.png"),
+                      10, what="icon picture request")
+        time.sleep(0.8)
+        page.tap(45, 43)  # the downloaded tile: its link as listed
+        self.wait_tab(b, lambda u: u.startswith("https://store.example/alpha"))
+        # The new tab hid the game's page (its frame loop stops); back to it.
+        page.call("Page.bringToFront")
+        time.sleep(0.5)
+        page.tap(264, 153)  # share: no share sheet on this browser, so the share page
+        shared = self.wait_tab(b, lambda u: u.startswith("https://share.example.com/intent"))
+        self.assertIn("%23", shared)  # the hashtag, encoded
+
+        b2, page2 = self.open("script-link")
+        page2.wait_scene("HelpLayer", 60)
+        time.sleep(0.3)
+        page2.tap(160, 284)
+        page2.wait_for(lambda e: e.get("type") == "http" and e["url"].endswith("alpha-hd.png"),
+                       10, what="icon picture request")
+        time.sleep(0.8)
+        page2.tap(45, 43)
+        page2.wait_log("host: not a web address, not opened", 10)
+        self.assertEqual(len(self.tabs(b2)), 1)
 
     def test_an_unknown_setting_stops_the_start_with_a_message(self):
         b, page = self.open("unknown-key")

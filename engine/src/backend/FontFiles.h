@@ -1,4 +1,5 @@
-// Finding a font file for a fontconfig-style pattern ("Liberation Sans:bold", "sans-serif:lang=ja").
+// Finding a font file for a fontconfig-style pattern ("Liberation Sans:bold",
+// "sans-serif:lang=ja").
 #pragma once
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "eng/Runtime.h"
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>

@@ -21,10 +21,9 @@ namespace eng {
 
 namespace {
 
-// Writes the save folder through to IndexedDB. One write at a time: a save made while one is
-// under way is written when it ends. The result comes back as a log line.
-EM_JS(void, persistSaveFolder, (const char* dir), {
-    var path = UTF8ToString(dir);
+// Writes the mounted save folder through to IndexedDB. One write at a time: a save made while one
+// is under way is written when it ends. The result comes back as a log line.
+EM_JS(void, persistSaveFolder, (), {
     var s = Module.skyvoltSync || (Module.skyvoltSync = {busy : false, again : false});
     if (s.busy) {
         s.again = true;
@@ -33,11 +32,12 @@ EM_JS(void, persistSaveFolder, (const char* dir), {
     function run() {
         s.busy = true;
         s.again = false;
-        FS.syncfs(false, function(err) {
-            s.busy = false;
-            Module.ccall('skyvolt_web_saved', null, [ 'number' ], [err ? 0 : 1]);
-            if (s.again) run();
-        });
+        FS.syncfs(
+            false, function(err) {
+                s.busy = false;
+                Module.ccall('skyvolt_web_saved', null, ['number'], [err ? 0 : 1]);
+                if (s.again) run();
+            });
     }
     run();
 });
@@ -110,9 +110,9 @@ void pumpEvents(WebRun& r) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            s.touches(e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended,
-                      {{0, toDesign(static_cast<float>(e.button.x),
-                                    static_cast<float>(e.button.y))}});
+            s.touches(
+                e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended,
+                {{0, toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))}});
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
@@ -246,9 +246,7 @@ bool runGameWeb(const RunOptions& o, const std::string& settingsIni, Application
     }
     FileUtils& fu = FileUtils::getInstance();
     fu.setWritablePath(o.dataDir.empty() ? "/save" : o.dataDir);
-    static std::string saveDir;
-    saveDir = fu.getWritablePath();
-    fu.setPersistHook([] { persistSaveFolder(saveDir.c_str()); });
+    fu.setPersistHook([] { persistSaveFolder(); });
     std::string err;
     if (!settingsIni.empty() && !Settings::getInstance().loadIni(settingsIni, &err)) {
         log("web: settings: %s", err.c_str());
@@ -260,8 +258,10 @@ bool runGameWeb(const RunOptions& o, const std::string& settingsIni, Application
             return false;
         }
     if (!o.trace.empty()) {
-        if (!Trace::getInstance().open(o.trace)) log("web: cannot write trace %s", o.trace.c_str());
-        else if (o.trace == "/dev/stdout") setLogToStderr(false); // the trace carries every line
+        if (!Trace::getInstance().open(o.trace))
+            log("web: cannot write trace %s", o.trace.c_str());
+        else if (o.trace == "/dev/stdout")
+            setLogToStderr(false); // the trace carries every line
     }
 
     runtime::initSdlOnce(true);
