@@ -52,4 +52,9 @@ class GameLayer : public eng::Layer {
     bool isPause = false;
     // One screen change per screen: a late hand-over must not replace the scene again.
     bool leaving = false;
+    bool clearRecorded = false;
+    // The finger holding a control was lifted while the game was paused.
+    bool heldTouchLifted = false;
+
+    void recordClear();
 };

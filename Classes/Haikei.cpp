@@ -181,18 +181,29 @@ void Haikei::beginContact(b2Contact* contact) {
     b2Body* b = contact->GetFixtureB()->GetBody();
     bool hero = a == playerBody || b == playerBody;
     bool ground = a == jimenBody || b == jimenBody;
-    if (hero && ground && !isFirst) {
+    if (!hero || !ground) return;
+    ++groundContacts;
+    // The contact the hero starts in is no landing, even when the first press came before the
+    // world's first step reported it.
+    if (leftGround) {
         player->none();
         isLanded = true;
         miss();
     }
 }
 
-void Haikei::endContact(b2Contact* /*contact*/) {}
+void Haikei::endContact(b2Contact* contact) {
+    b2Body* a = contact->GetFixtureA()->GetBody();
+    b2Body* b = contact->GetFixtureB()->GetBody();
+    bool hero = a == playerBody || b == playerBody;
+    bool ground = a == jimenBody || b == jimenBody;
+    if (hero && ground && groundContacts > 0) --groundContacts;
+}
 
 void Haikei::update(float /*dt*/) {
     if (!world || !playerBody) return;
     world->Step(kStep, kVelocityIterations, kPositionIterations);
+    if (!isFirst && groundContacts == 0) leftGround = true;
 
     const b2Vec2 body = playerBody->GetPosition();
     player->setPosition(body.x * PTM, body.y * PTM + kHeroPictureOffset);

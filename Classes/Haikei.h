@@ -96,4 +96,7 @@ class Haikei : public eng::Sprite {
     float maxY = 35;
     bool isFirst = true;
     bool isLanded = false;
+    // Launched and since then off the ground: only now does a ground contact count as a landing.
+    bool leftGround = false;
+    int groundContacts = 0;
 };
