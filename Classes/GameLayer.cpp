@@ -46,6 +46,11 @@ GameLayer* GameLayer::getInstance() {
     return g_instance;
 }
 
+bool GameLayer::isPlaying() {
+    return g_instance && !g_instance->leaving &&
+           g_instance->getParent() == eng::Director::getInstance()->getRunningScene();
+}
+
 GameLayer::~GameLayer() {
     if (g_instance == this) g_instance = nullptr;
 }

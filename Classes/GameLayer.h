@@ -12,6 +12,8 @@ class GameLayer : public eng::Layer {
     static GameLayer* create(int stageNo);
     /// The current game screen, or null between game screens.
     static GameLayer* getInstance();
+    /// True while a game screen is the running scene (not while one fades out).
+    static bool isPlaying();
     ~GameLayer() override;
 
     bool init(int stageNo);

@@ -150,6 +150,19 @@ TEST_F(GameplayTest, GivingUpAfterAClearKeepsTheUnlockAndChangesTheScreenOnce) {
     }
 }
 
+// The desktop's arrow keys and controller act only while this holds.
+TEST_F(GameplayTest, PlayingOnlyWhileAGameScreenIsTheRunningScene) {
+    EXPECT_FALSE(GameLayer::isPlaying()) << "no game screen yet";
+    start(1);
+    EXPECT_TRUE(GameLayer::isPlaying());
+    layer()->stop();
+    EXPECT_TRUE(GameLayer::isPlaying()) << "paused is still the stage";
+    layer()->yes();
+    EXPECT_FALSE(GameLayer::isPlaying()) << "fading out to the result screen";
+    frames(40);
+    EXPECT_FALSE(GameLayer::isPlaying());
+}
+
 TEST_F(GameplayTest, LeavingTheScreenFreesItAndItsInstances) {
     // Warm the texture cache, then compare a second visit against the first.
     start(5);
