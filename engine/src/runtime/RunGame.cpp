@@ -189,6 +189,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
                 Vec2 p =
                     view ? view->frameToDesign({e.tfinger.x * ps.width, e.tfinger.y * ps.height})
                          : Vec2();
+                if (e.type == SDL_FINGERDOWN && inStrip(p)) break;
                 int id;
                 if (e.type == SDL_FINGERDOWN)
                     id = fingers[e.tfinger.fingerId] = nextFinger++;
@@ -201,7 +202,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
                           : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                    : TouchPhase::Moved,
                           {{id, p}});
-                gotInput = e.type != SDL_FINGERMOTION;
+                if (e.type != SDL_FINGERMOTION) gotInput = true;
                 break;
             }
             default:
