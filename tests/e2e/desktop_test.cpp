@@ -42,6 +42,7 @@ unsigned pixelAt(const std::string& png, int x, int y) {
 // The phone shows the host's banner around the result screen; the desktop shows a strip of ours
 // below the game area, and its host calls go to the trace too.
 TEST(Desktop, ResultScreenShowsOurStripBelowTheGameAndLeavingHidesIt) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0); // a window with no display
     TempDir dir;
     writeText(dir.file("s.txt"), "10 down 0 200 60\n11 up 0 200 60\n"
                                  "240 screenshot " + dir.file("result.png") + "\n"
