@@ -1,6 +1,6 @@
 // Desktop and headless entry: reads the command line, wires the runtime to the game.
-#include "DesktopHost.h"
 #include "Constants.h"
+#include "DesktopHost.h"
 #include "GameApplication.h"
 #include "GameLayer.h"
 #include "GameSettings.h"

@@ -44,11 +44,13 @@ unsigned pixelAt(const std::string& png, int x, int y) {
 TEST(Desktop, ResultScreenShowsOurStripBelowTheGameAndLeavingHidesIt) {
     setenv("SDL_VIDEODRIVER", "dummy", 0); // a window with no display
     TempDir dir;
-    writeText(dir.file("s.txt"), "10 down 0 200 60\n11 up 0 200 60\n"
-                                 "240 screenshot " + dir.file("result.png") + "\n"
-                                 "241 key 6\n"
-                                 "290 screenshot " + dir.file("title.png") + "\n"
-                                 "291 quit\n");
+    const std::string script = "10 down 0 200 60\n11 up 0 200 60\n"
+                               "240 screenshot " +
+                               dir.file("result.png") + "\n" +
+                               "241 key 6\n"
+                               "290 screenshot " +
+                               dir.file("title.png") + "\n" + "291 quit\n";
+    writeText(dir.file("s.txt"), script);
     // No --headless: the desktop runtime, in SDL's dummy video driver.
     RunResult r = runSkyvolt({"--stage", "1", "--frame-size", "320x618", "--data-dir", dir.path(),
                               "--script", dir.file("s.txt")});

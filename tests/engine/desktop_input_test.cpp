@@ -141,8 +141,7 @@ TEST(DesktopInput, ControllerPluggedInLaterSteersAndHasTheBackKey) {
         pad.button(b, false);
         pump(in);
     }
-    EXPECT_EQ(r.got,
-              (Lines{"key 6 pressed", "key 6 released", "key 6 pressed", "key 6 released"}));
+    EXPECT_EQ(r.got, (Lines{"key 6 pressed", "key 6 released", "key 6 pressed", "key 6 released"}));
 
     // The stick: a lean past half way holds a side, a flick across changes it, the centre
     // lets go; a small lean or a wobble near the threshold does nothing more.
@@ -151,8 +150,7 @@ TEST(DesktopInput, ControllerPluggedInLaterSteersAndHasTheBackKey) {
         pad.stickX(v);
         pump(in);
     }
-    EXPECT_EQ(r.got, (Lines{"down 100 80,60", "up 100 80,60", "down 101 240,60",
-                            "up 101 240,60"}));
+    EXPECT_EQ(r.got, (Lines{"down 100 80,60", "up 100 80,60", "down 101 240,60", "up 101 240,60"}));
 
     // Unplugged while held: the thumb lifts.
     r.got.clear();

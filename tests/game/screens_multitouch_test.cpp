@@ -53,7 +53,8 @@ TEST_F(MultiTouchTest, TwoButtonsLiftedTogetherChangeTheScreenOnce) {
     saveRecord(3, 2);
     const Case cases[] = {
         {"title", [] { return TitleLayer::scene(); }, "title_btn_start.png", "title_btn_help.png"},
-        {"select", [] { return SelectLayer::scene(); }, "select_btn_blue.png", "select_btn_red.png"},
+        {"select", [] { return SelectLayer::scene(); }, "select_btn_blue.png",
+         "select_btn_red.png"},
         {"select back", [] { return SelectLayer::scene(); }, "select_btn_red.png", "btn_back.png"},
     };
     for (const Case& c : cases) {

@@ -1,3 +1,4 @@
+#include "backend/StripPainter.h"
 #include "eng/Application.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
@@ -9,7 +10,6 @@
 #include "eng/Settings.h"
 #include "eng/Trace.h"
 #include "eng/View.h"
-#include "backend/StripPainter.h"
 #include "runtime/DesktopInput.h"
 #include "runtime/FramePacer.h"
 #include "runtime/Session.h"
@@ -118,7 +118,10 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
     runtime::FramePacer pacer;
     pacer.restart(seconds());
     runtime::DesktopInput input(
-        o.thumbs, [&](TouchPhase ph, int id, Vec2 p) { s.touches(ph, {{id, p}}); },
+        o.thumbs,
+        [&](TouchPhase ph, int id, Vec2 p) {
+            s.touches(ph, {{id, p}});
+        },
         [&](int code, bool pressed) { s.key(code, pressed); });
     backend::StripPainter strip(o.strip);
     bool stripShown = false;
