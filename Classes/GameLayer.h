@@ -26,6 +26,8 @@ class GameLayer : public eng::Layer {
     void gameOver();
     /// The field reports a clear: record progress, then on to stage select or the clear screen.
     void clear();
+    /// Opens the next stage when this one was the frontier; once per screen.
+    void recordClear();
     void btnStop();
     void stop();
     void cancelPause();
@@ -57,6 +59,4 @@ class GameLayer : public eng::Layer {
     bool clearRecorded = false;
     // The finger holding a control was lifted while the game was paused.
     bool heldTouchLifted = false;
-
-    void recordClear();
 };

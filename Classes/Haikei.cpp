@@ -289,6 +289,8 @@ void Haikei::clear() {
     state = 2;
     Util::sound(SOUND_CLEAR);
     if (Manager* hud = Manager::getInstance()) hud->dispGoal();
+    // Saved now, so that neither a give-up nor a closed window during the banner loses it.
+    if (GameLayer* layer = GameLayer::getInstance()) layer->recordClear();
     scheduleOnce([this](float dt) { clearE(dt); }, kClearDelay, "clearE");
 }
 

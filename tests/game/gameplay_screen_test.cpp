@@ -140,6 +140,7 @@ TEST_F(GameplayTest, GivingUpAfterAClearKeepsTheUnlockAndChangesTheScreenOnce) {
         field()->createGoal(20);
         frames(); // cleared: the hand-over is 1.7 s away
         ASSERT_EQ(field()->getState(), 2);
+        EXPECT_EQ(savedNo(), 2) << "saved at the clear: a closed window keeps it too";
         frames(wait);
         layer()->stop();
         layer()->yes();
