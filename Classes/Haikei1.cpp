@@ -23,8 +23,12 @@ void place(Haikei& h, Kind kind, float x, float y) {
         h.createBomb(x, y);
 }
 
+void place(Haikei& h, const Placement& p) {
+    place(h, p.kind, p.x, p.y);
+}
+
 void place(Haikei& h, std::span<const Placement> list) {
-    for (const Placement& p : list) place(h, p.kind, p.x, p.y);
+    for (const Placement& p : list) place(h, p);
 }
 
 // Single fire items zig-zagging up.
@@ -226,7 +230,7 @@ void stage13(Haikei& h) {
             for (int j = 0; j < n; ++j) h.createBomb(i % 2 == 0 ? 40 + 30 * j : 280 - 30 * j, y);
         }
         while (next < std::size(items) && (i + 1 == rows || items[next].y < rowY(i + 1)))
-            place(h, std::span(items + next++, 1));
+            place(h, items[next++]);
     }
 }
 
@@ -367,7 +371,7 @@ void stage19(Haikei& h) {
         {6480, {E1, 200, 6300}, {190, 220}},      {6780, {E1, 90, 6600}, {130, 160}},
         {7080, {E1, 160, 6900}, {130, 160}}};
     for (const Wall& w : walls) {
-        place(h, std::span(&w.item, 1));
+        place(h, w.item);
         // Nine slots, 30 apart.
         for (int x = 40; x <= 280; x += 30)
             if (x != w.gap[0] && x != w.gap[1] && x != w.gap[2]) h.createBomb(x, w.y);
@@ -383,7 +387,7 @@ void stage19(Haikei& h) {
                                {7680, {E1, 50, 7500}, {40, 110, 145, 180, 215, 250, 280}},
                                {7980, {E1, 220, 7800}, {45, 80, 115, 150, 220, 250, 280}}};
     for (const TopWall& w : top) {
-        place(h, std::span(&w.item, 1));
+        place(h, w.item);
         for (int x : w.xs) h.createBomb(x, w.y);
     }
 }

@@ -44,6 +44,9 @@ double since(std::chrono::steady_clock::time_point t0) {
 
 // The engine of one worker process: headless, the game's settings and its normal pictures.
 void startEngine(const Config& c, std::unique_ptr<eng::HeadlessEngine>& engine) {
+    // Ctrl-C or a kill ends a worker at once: no handler turns the signal into a quit event
+    // that nothing here reads.
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 1);
     eng::setLogToStderr(false);
     declareSettings();
     auto& fu = eng::FileUtils::getInstance();
