@@ -355,7 +355,7 @@ void stage19(Haikei& h) {
     struct Wall {
         int y;
         Placement item;
-        int gap[3]; // slots left out; 0 ends the list
+        int gap[3]; // slots left out (0: none)
     };
     constexpr Wall walls[] = {
         {380, {E1, 100, 190}, {100, 130}},        {680, {E1, 100, 500}, {70, 100}},
