@@ -74,6 +74,7 @@ class Haikei : public eng::Sprite {
     /// the middle of a run instead of replaying it from the start.
     struct Snapshot {
         float bodyX = 0, bodyY = 0, vx = 0, vy = 0;
+        eng::Vec2 hero; // the picture's position
         float fieldY = 0, maxY = 0;
         float wakuY[3] = {0, 0, 0};
         bool isFirst = true;

@@ -15,6 +15,7 @@ bool Haikei::takeSnapshot(Snapshot& out) const {
     out.bodyY = p.y;
     out.vx = v.x;
     out.vy = v.y;
+    out.hero = player->getPosition();
     out.fieldY = getPositionY();
     out.maxY = maxY;
     for (int i = 0; i < 3; ++i) out.wakuY[i] = wakuLeft[i]->getPositionY();
@@ -28,7 +29,10 @@ bool Haikei::takeSnapshot(Snapshot& out) const {
 }
 
 void Haikei::restoreSnapshot(const Snapshot& s) {
-    if (!playerBody || !player || s.taken.size() != energies.size()) return;
+    if (!playerBody || !player || s.taken.size() != energies.size()) {
+        eng::log("Haikei: snapshot of another stage ignored");
+        return;
+    }
     // An ended run may have its hand-over pending and its blast on the field.
     unschedule("missE");
     unschedule("clearE");
@@ -64,6 +68,6 @@ void Haikei::restoreSnapshot(const Snapshot& s) {
     playerBody->SetEnabled(true);
     playerBody->SetLinearVelocity(b2Vec2(s.vx, s.vy));
     playerBody->SetAngularVelocity(0);
-    player->setPosition(s.bodyX * PTM, s.bodyY * PTM + 5);
+    player->setPosition(s.hero);
     player->firePower(s.vy);
 }
