@@ -77,7 +77,7 @@ class Haikei : public eng::Sprite {
         eng::Vec2 hero; // the picture's position
         float fieldY = 0, maxY = 0;
         float wakuY[3] = {0, 0, 0};
-        bool isFirst = true;
+        bool isFirst = true, leftGround = false;
         eng::Texture* pose = nullptr; // held by the texture cache
         bool flipped = false, jetRight = true;
         std::vector<unsigned char> taken; // per fire item

@@ -258,3 +258,24 @@ TEST_F(GameplayTest, ClearHandsOverAfter1_7s) {
 
 } // namespace
 } // namespace gameplay
+
+namespace gameplay {
+namespace {
+
+// A snapshot carries whether the hero has left the ground: restored to a first press made
+// before any world step, the resting contact that the next step finds is still no landing.
+TEST_F(GameplayTest, SnapshotOfAFirstPressBeforeAnyStepRestoresNoLanding) {
+    eng::Director::getInstance()->runWithScene(GameLayer::scene(1));
+    field()->btnRight();
+    Haikei::Snapshot s;
+    ASSERT_TRUE(field()->takeSnapshot(s));
+    frames(30); // off the ground by now
+    ASSERT_EQ(field()->getState(), 0);
+    field()->restoreSnapshot(s);
+    frames(10);
+    EXPECT_EQ(field()->getState(), 0);
+    EXPECT_GT(hero()->getPositionY(), 60);
+}
+
+} // namespace
+} // namespace gameplay
