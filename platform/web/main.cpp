@@ -1,6 +1,7 @@
 // Browser entry: the page passes the command line; settings come from the page, pictures and
 // sounds from the preloaded data file, the save folder from IndexedDB.
 #include "GameApplication.h"
+#include "GameLayer.h"
 #include "GameSettings.h"
 #include "WebHost.h"
 #include "eng/FileUtils.h"
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
     eng::FileUtils::getInstance().setAssetRoot("/assets");
     eng::Host::install(std::make_unique<WebHost>());
     GameApplication::setStartStage(options.stage);
+    // The arrow keys and a controller hold a thumb on a half of the control band, in a stage only.
+    options.thumbs = {&GameLayer::isPlaying, {80, 60}, {240, 60}};
     static GameApplication app; // the page keeps running after main returns
     char* ini = pageSettings();
     std::string settings = ini ? ini : "";

@@ -8,6 +8,7 @@
 #include "eng/Settings.h"
 #include "eng/Trace.h"
 #include "eng/View.h"
+#include "runtime/DesktopInput.h"
 #include "runtime/Session.h"
 #include "web/WebTarget.h"
 #include <SDL.h>
@@ -53,32 +54,9 @@ struct WebRun {
     bool held = false, background = false, stopped = false, drawn = false;
     std::map<SDL_FingerID, int> fingers;
     int nextFinger = 1;
+    std::unique_ptr<runtime::DesktopInput> input; // keys and controllers, as on the desktop
 };
 WebRun* g_run = nullptr;
-
-constexpr int kArrowTouchLeft = 100, kArrowTouchRight = 101;
-
-int keyCode(SDL_Keycode k) {
-    switch (k) {
-    case SDLK_ESCAPE:
-    case SDLK_BACKSPACE:
-    case SDLK_AC_BACK:
-        return static_cast<int>(KeyCode::Back);
-    case SDLK_SPACE:
-        return static_cast<int>(KeyCode::Space);
-    case SDLK_RETURN:
-        return static_cast<int>(KeyCode::Enter);
-    case SDLK_UP:
-        return static_cast<int>(KeyCode::UpArrow);
-    case SDLK_DOWN:
-        return static_cast<int>(KeyCode::DownArrow);
-    case SDLK_p:
-        return static_cast<int>(KeyCode::Pause);
-    default:
-        if (k >= SDLK_a && k <= SDLK_z) return static_cast<int>(KeyCode::A) + (k - SDLK_a);
-        return -1;
-    }
-}
 
 Vec2 toDesign(float px, float py) {
     View* v = Director::getInstance()->getOpenGLView();
@@ -91,6 +69,7 @@ void pumpEvents(WebRun& r) {
     runtime::Session& s = *r.session;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (r.input->handle(e)) continue;
         switch (e.type) {
         case SDL_WINDOWEVENT:
             if ((e.window.event == SDL_WINDOWEVENT_HIDDEN ||
@@ -136,22 +115,6 @@ void pumpEvents(WebRun& r) {
                       : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                : TouchPhase::Moved,
                       {{id, p}});
-            break;
-        }
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            bool down = e.type == SDL_KEYDOWN;
-            if (e.key.repeat) break;
-            SDL_Keycode k = e.key.keysym.sym;
-            if (k == SDLK_LEFT || k == SDLK_RIGHT) {
-                bool left = k == SDLK_LEFT;
-                s.touches(down ? TouchPhase::Began : TouchPhase::Ended,
-                          {{left ? kArrowTouchLeft : kArrowTouchRight,
-                            left ? Vec2(80, 60) : Vec2(240, 60)}});
-                break;
-            }
-            int code = keyCode(k);
-            if (code >= 0) s.key(code, down);
             break;
         }
         default:
@@ -270,6 +233,13 @@ bool runGameWeb(const RunOptions& o, const std::string& settingsIni, Application
     View::setDefaultFrameSize(target->pixelSize());
     Director::destroyInstance();
     r->session = std::make_unique<runtime::Session>(std::move(target));
+    runtime::Session* session = r->session.get();
+    r->input = std::make_unique<runtime::DesktopInput>(
+        o.thumbs,
+        [session](TouchPhase ph, int id, Vec2 p) {
+            session->touches(ph, {{id, p}});
+        },
+        [session](int code, bool pressed) { session->key(code, pressed); });
     runtime::Session::connectTrace();
     Audio::getInstance().open(true);
 
