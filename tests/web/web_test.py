@@ -210,11 +210,13 @@ class WebTest(unittest.TestCase):
         page.wait_scene("GameLayer", 60)
         page.wait_log("web: save stored", 10)
         mark = page.mark()
-        page.wait_for(lambda e: e.get("type") == "sound" and e["file"] == "power32.wav", 60,
-                      mark, "the clear sound")
-        cleared = page.mark()  # the save comes 1.7 s after the clear's sound
-        page.wait_scene("SelectLayer", 10, cleared)
-        page.wait_log("web: save stored", 10, cleared)
+        clear = page.wait_for(
+            lambda e: e.get("type") == "sound" and e["file"] == "power32.wav", 60, mark,
+            "the clear sound")
+        page.wait_scene("SelectLayer", 10, mark)
+        # The clear is saved at the clear; IndexedDB has it once the write-through reports.
+        page.wait_for(lambda e: e.get("type") == "log" and e["text"] == "web: save stored" and
+                      e["frame"] >= clear["frame"], 10, mark, "the clear's save stored")
         self.assertEqual(saved_no(page, self.tmp), 2)
 
         # The page again, without the script: the title, with the cleared stage kept.
