@@ -1,4 +1,5 @@
 #include "WebHost.h"
+#include "eng/FileUtils.h"
 #include "eng/Log.h"
 #include "eng/Settings.h"
 #include "eng/Trace.h"
@@ -15,9 +16,19 @@ EM_JS(int, openTab, (const char* url), {
     return 1;
 });
 
-// The share sheet where the browser has one; otherwise the share page in a new tab.
-EM_JS(void, shareText, (const char* text, const char* fallback), {
+// The share sheet where the browser has one, with the picture where it takes files; otherwise
+// the share page in a new tab.
+EM_JS(void, shareText, (const char* text, const char* picture, const char* fallback), {
     var t = UTF8ToString(text);
+    var data = {text : t};
+    try {
+        var path = UTF8ToString(picture);
+        if (path && navigator.canShare) {
+            var file = new File([FS.readFile(path)], path.split("/").pop(), {type : "image/png"});
+            if (navigator.canShare({files : [file]})) data.files = [file];
+        }
+    } catch (e) {
+    }
     var page = UTF8ToString(fallback) + encodeURIComponent(t);
     function viaPage() {
         if (page.startsWith("https:") || page.startsWith("http:")) {
@@ -26,7 +37,7 @@ EM_JS(void, shareText, (const char* text, const char* fallback), {
         }
     }
     if (navigator.share) {
-        navigator.share({text : t}).catch(function(e) {
+        navigator.share(data).catch(function(e) {
             if (!e || e.name != "AbortError") viaPage();
         });
     } else {
@@ -61,7 +72,11 @@ bool WebHost::callStaticVoid(const std::string&, const std::string& method, cons
         return true;
     }
     if (method == "btnTweete" && !args.empty()) {
-        shareText(args[0].c_str(), eng::Settings::getInstance().get("share_intent_url").c_str());
+        // The picture is named from the asset root ("Retina/twitter_title.png").
+        std::string picture =
+            args.size() > 1 ? eng::FileUtils::getInstance().fullPathForFilename(args[1]) : "";
+        shareText(args[0].c_str(), picture.c_str(),
+                  eng::Settings::getInstance().get("share_intent_url").c_str());
         return true;
     }
     if (method == "showAllJNI" || method == "hideAllJNI") {

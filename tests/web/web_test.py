@@ -311,6 +311,31 @@ class WebTest(unittest.TestCase):
         page2.wait_log("host: not a web address, not opened", 10)
         self.assertEqual(len(self.tabs(b2)), 1)
 
+    def test_share_goes_to_the_share_sheet_with_its_picture_where_there_is_one(self):
+        b = browser.Browser()
+        self.addCleanup(b.close)
+        page = b.page()
+        self.addCleanup(page.close)
+        page.set_viewport(VIEW_W, VIEW_H, 1, mobile=True)
+        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        page.call("Page.addScriptToEvaluateOnNewDocument", source=(
+            "navigator.canShare = () => true; navigator.share = d => { window.sharedWith = "
+            "{text: d.text, files: (d.files || []).map(f => f.name)}; return Promise.resolve(); };"))
+        page.navigate(self.sites["refusing"] + "index.html")
+        page.wait_scene("HelpLayer", 60)
+        time.sleep(0.3)
+        page.tap(160, 284)
+        page.wait_scene("TitleLayer", 10)
+        time.sleep(0.8)
+        page.tap(264, 153)
+        page.wait_for(lambda e: e.get("type") == "host" and e["method"] == "btnTweete", 5)
+        time.sleep(0.3)
+        shared = page.eval("window.sharedWith")
+        self.assertEqual(shared["files"], ["twitter_title.png"])
+        self.assertTrue(shared["text"].startswith("ゲームアプリ【ポムくんのフワリン】\n"))
+        self.assertTrue(shared["text"].endswith("\n#ポムくん"))
+        self.assertEqual(len(self.tabs(b)), 1)  # no share page as well
+
     def test_an_unknown_setting_stops_the_start_with_a_message(self):
         b, page = self.open("unknown-key")
         deadline = time.time() + 60
