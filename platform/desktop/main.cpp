@@ -1,11 +1,6 @@
 // Desktop and headless entry: reads the command line, wires the runtime to the game.
 #include "DesktopHost.h"
-#include "GameApplication.h"
-#include "GameSettings.h"
-#include "eng/FileUtils.h"
-#include "eng/Host.h"
-#include "eng/Log.h"
-#include "eng/Runtime.h"
+#include "Launch.h"
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,11 +37,7 @@ int main(int argc, char** argv) {
             "[--trace FILE] [--data-dir DIR] [--frame-size WxH] [--set KEY=VALUE]...\n");
         return 2;
     }
-    eng::log("main: skyvolt starting");
-    declareSettings();
-    eng::FileUtils::getInstance().setAssetRoot(findAssets(argv[0]));
-    if (!options.headless) eng::Host::install(std::make_unique<DesktopHost>());
-    GameApplication::setStartStage(options.stage);
-    GameApplication app;
-    return eng::runGame(options, app, nullptr);
+    std::unique_ptr<eng::Host> host;
+    if (!options.headless) host = std::make_unique<DesktopHost>();
+    return launchGame(options, findAssets(argv[0]), std::move(host));
 }

@@ -23,13 +23,16 @@ struct RunOptions {
     int frameW = 640, frameH = 1136;
     bool frameSizeGiven = false;
     std::vector<std::pair<std::string, std::string>> sets;
+    /// An asset read into memory as the HTTPS trust store (phones: libcurl cannot see the
+    /// system's); empty: the system store.
+    std::string caBundleAsset;
 };
 
 /// False with a message naming the option when the command line is bad.
 bool parseCommandLine(int argc, char** argv, RunOptions& out, std::string& error);
 
 struct ScriptCommand {
-    enum class Verb { Down, Move, Up, Tap, Key, Screenshot, Dump, Quit };
+    enum class Verb { Down, Move, Up, Tap, Key, Screenshot, Dump, Background, Foreground, Quit };
     long frame = 0;
     Verb verb = Verb::Quit;
     int id = 0;

@@ -9,6 +9,7 @@
 #include "eng/Settings.h"
 #include "eng/Trace.h"
 #include "eng/View.h"
+#include "runtime/Lifecycle.h"
 #include "runtime/Session.h"
 #include <SDL.h>
 #include <cstdio>
@@ -84,17 +85,32 @@ int keyCode(SDL_Keycode k) {
     }
 }
 
+// One script frame while the app is in the background; true when the script quits.
+bool backgroundScriptFrame(runtime::Session& s, const std::vector<ScriptCommand>& script,
+                           size_t& cursor, long& frame) {
+    std::vector<ScriptCommand> outs;
+    bool quit = s.applyScriptFrame(script, cursor, frame, outs);
+    Director::getInstance()->skipFrame();
+    afterFrameOutputs(s, outs, frame);
+    ++frame;
+    return quit;
+}
+
 constexpr int kArrowTouchLeft = 100, kArrowTouchRight = 101;
 
 int runLoopHeadless(const RunOptions& o, runtime::Session& s,
                     const std::vector<ScriptCommand>& script) {
+    // In the background the frames go on counting (the script's clock), but nothing runs.
     Director* d = Director::getInstance();
     size_t cursor = 0;
     for (long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
         std::vector<ScriptCommand> outs;
         bool draw = !o.noDraw || wantsDrawing(script, cursor, frame);
         bool quit = s.applyScriptFrame(script, cursor, frame, outs);
-        d->mainLoop(1.0f / 60, draw);
+        if (d->isAnimating())
+            d->mainLoop(1.0f / 60, draw);
+        else
+            d->skipFrame();
         afterFrameOutputs(s, outs, frame);
         if (HttpClient* c = HttpClient::existing()) c->waitForAll();
         if (quit || d->isEnding()) break;
@@ -103,13 +119,12 @@ int runLoopHeadless(const RunOptions& o, runtime::Session& s,
 }
 
 int runLoopDesktop(const RunOptions& o, runtime::Session& s,
-                   const std::vector<ScriptCommand>& script, Application& app) {
+                   const std::vector<ScriptCommand>& script, runtime::Lifecycle& lifecycle) {
     Director* d = Director::getInstance();
     View* view = d->getOpenGLView();
     std::map<SDL_FingerID, int> fingers;
     int nextFinger = 1;
     size_t cursor = 0;
-    bool background = false;
     Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 next = SDL_GetPerformanceCounter();
     auto toDesign = [&](float px, float py) {
@@ -122,6 +137,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
     for (long frame = 0; o.frames < 0 || frame < o.frames;) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            if (lifecycle.onSdlEvent(e)) continue;
             switch (e.type) {
             case SDL_QUIT:
                 d->end();
@@ -129,18 +145,6 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && view)
                     view->setFrameSize(s.target()->pixelSize());
-                if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                     e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) &&
-                    !background) {
-                    background = true;
-                    app.applicationDidEnterBackground();
-                }
-                if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                     e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) &&
-                    background) {
-                    background = false;
-                    app.applicationWillEnterForeground();
-                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -199,7 +203,9 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         }
         if (d->isEnding()) break;
         if (!d->isAnimating()) {
-            SDL_WaitEventTimeout(nullptr, 100);
+            // Nothing runs in the background, but a script's clock goes on to its foreground line.
+            if (!script.empty() && backgroundScriptFrame(s, script, cursor, frame)) break;
+            SDL_WaitEventTimeout(nullptr, script.empty() ? 100 : 16);
             next = SDL_GetPerformanceCounter();
             continue;
         }
@@ -293,8 +299,10 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     app.applicationDidFinishLaunching();
     if (o.stage != 0 && openStage) openStage(o.stage);
 
+    runtime::Lifecycle lifecycle(app);
+    session->setLifecycle(&lifecycle);
     int rc = o.headless ? runLoopHeadless(o, *session, script)
-                        : runLoopDesktop(o, *session, script, app);
+                        : runLoopDesktop(o, *session, script, lifecycle);
     Trace::getInstance().event("quit");
     if (HttpClient* c = HttpClient::existing()) c->waitForAll();
     session.reset();

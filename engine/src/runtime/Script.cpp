@@ -63,6 +63,9 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
             c.verb = verb == "screenshot" ? V::Screenshot : V::Dump;
             if (args != 1) return fail(verb + " takes PATH");
             c.path = tok[2];
+        } else if (verb == "background" || verb == "foreground") {
+            c.verb = verb == "background" ? V::Background : V::Foreground;
+            if (args != 0) return fail(verb + " takes nothing");
         } else if (verb == "quit") {
             c.verb = V::Quit;
             if (args != 0) return fail("quit takes nothing");
