@@ -96,6 +96,16 @@ bool backgroundScriptFrame(runtime::Session& s, const std::vector<ScriptCommand>
     return quit;
 }
 
+// Read through the asset access (inside the APK on a phone) and handed to libcurl in memory.
+void useCaBundleAsset(const std::string& name) {
+    std::optional<std::string> pem = FileUtils::getInstance().getDataFromFile(name);
+    if (!pem || pem->empty()) {
+        log("https: no CA bundle %s", name.c_str());
+        return;
+    }
+    HttpClient::getInstance()->setCaBlob(std::move(*pem));
+}
+
 constexpr int kArrowTouchLeft = 100, kArrowTouchRight = 101;
 
 int runLoopHeadless(const RunOptions& o, runtime::Session& s,
@@ -294,6 +304,7 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     if (o.headless || !Host::get()) Host::install(std::make_unique<RecordingHost>());
     if (!Settings::getInstance().get("tls_ca_file").empty())
         HttpClient::getInstance()->setCaFile(Settings::getInstance().get("tls_ca_file"));
+    if (!o.caBundleAsset.empty()) useCaBundleAsset(o.caBundleAsset);
 
     app.initGLContextAttrs();
     app.applicationDidFinishLaunching();
