@@ -1,6 +1,8 @@
 // Small JNI helper: the calling thread's environment, static method lookup, Java strings.
 #pragma once
 #include <jni.h>
+#include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,9 @@ struct StaticMethodInfo {
 class JniHelper {
   public:
     explicit JniHelper(JavaVM* vm) : vm_(vm) {}
+    ~JniHelper();
+    JniHelper(const JniHelper&) = delete;
+    JniHelper& operator=(const JniHelper&) = delete;
     JavaVM* vm() const { return vm_; }
     /// The calling thread's environment, attaching the thread (and detaching it when the thread
     /// ends) if the VM does not know it yet. Null, with a log line, if that fails.
@@ -31,7 +36,12 @@ class JniHelper {
     static bool clearException(JNIEnv* env, const std::string& during);
 
   private:
+    /// A local reference to the class, or null (no exception left pending).
+    jclass findClass(JNIEnv* env, const std::string& name) const;
     JavaVM* vm_;
+    mutable std::mutex mu_;
+    mutable std::map<std::string, jobject> classes_; // global references
+
 };
 
 } // namespace eng::jni

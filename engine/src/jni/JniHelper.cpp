@@ -18,6 +18,32 @@ thread_local AttachedThread t_attached;
 
 } // namespace
 
+JniHelper::~JniHelper() {
+    JNIEnv* e = classes_.empty() ? nullptr : env();
+    if (!e) return;
+    for (auto& [name, cls] : classes_) e->DeleteGlobalRef(cls);
+}
+
+// A class found once is kept: on a thread the VM attached for us, FindClass sees only the
+// system's classes, not the app's, so the game's own thread's lookup has to serve them all.
+jclass JniHelper::findClass(JNIEnv* e, const std::string& name) const {
+    {
+        std::lock_guard<std::mutex> lk(mu_);
+        auto it = classes_.find(name);
+        if (it != classes_.end()) return static_cast<jclass>(e->NewLocalRef(it->second));
+    }
+    jclass cls = e->FindClass(name.c_str());
+    if (!cls) {
+        e->ExceptionClear();
+        return nullptr;
+    }
+    if (jobject global = e->NewGlobalRef(cls)) {
+        std::lock_guard<std::mutex> lk(mu_);
+        if (!classes_.emplace(name, global).second) e->DeleteGlobalRef(global);
+    }
+    return cls;
+}
+
 JNIEnv* JniHelper::env() const {
     if (!vm_) return nullptr;
     void* raw = nullptr;
@@ -49,9 +75,8 @@ bool JniHelper::getStaticMethodInfo(StaticMethodInfo& out, const std::string& cl
     out = {};
     JNIEnv* e = env();
     if (!e) return false;
-    jclass cls = e->FindClass(className.c_str());
+    jclass cls = findClass(e, className);
     if (!cls) {
-        e->ExceptionClear();
         log("JNI: no class %s", className.c_str());
         return false;
     }
