@@ -16,8 +16,9 @@ const char* kNoIconServer = "icon_list_url=http://127.0.0.1:9/list_android.txt";
 
 RunResult run(const TempDir& dir, const std::string& script, std::vector<std::string> extra) {
     writeText(dir.file("script.txt"), script);
-    std::vector<std::string> args = {"--headless", "--no-draw", "--data-dir", dir.path(),
-                                     "--script",   dir.file("script.txt"), "--set", kNoIconServer};
+    std::vector<std::string> args = {"--headless", "--no-draw",  "--data-dir",
+                                     dir.path(),   "--script",   dir.file("script.txt"),
+                                     "--set",      kNoIconServer};
     args.insert(args.end(), extra.begin(), extra.end());
     return runSkyvolt(args);
 }
@@ -42,14 +43,15 @@ Json readDump(const TempDir& dir, const std::string& name) {
 }
 
 std::pair<double, double> hero(const Json& dump) {
-    const Json* h = findNode(dump["root"], [](const Json& n) { return n["class"].str() == "Player"; });
+    const Json* h =
+        findNode(dump["root"], [](const Json& n) { return n["class"].str() == "Player"; });
     EXPECT_NE(h, nullptr);
     return h ? std::pair{(*h)["x"].num(), (*h)["y"].num()} : std::pair{0.0, 0.0};
 }
 
 bool dialogShown(const Json& dump) {
-    const Json* d = findNode(
-        dump["root"], [](const Json& n) { return n["image"].str() == "pause_base.png"; });
+    const Json* d =
+        findNode(dump["root"], [](const Json& n) { return n["image"].str() == "pause_base.png"; });
     return d && (*d)["visible"].b;
 }
 
@@ -60,10 +62,9 @@ std::string dumpLine(const TempDir& dir, int frame, const std::string& name) {
 TEST(Lifecycle, BackgroundDuringAClimbFreezesAndTheReturnWaitsInThePauseDialog) {
     TempDir dir;
     RunResult r = run(dir,
-                      "10 down 0 200 60\n" + dumpLine(dir, 39, "before.json") +
-                          "40 background\n" + dumpLine(dir, 70, "away.json") +
-                          "100 foreground\n" + dumpLine(dir, 130, "back.json") +
-                          "140 tap 104 257\n" // the dialog's "no"
+                      "10 down 0 200 60\n" + dumpLine(dir, 39, "before.json") + "40 background\n" +
+                          dumpLine(dir, 70, "away.json") + "100 foreground\n" +
+                          dumpLine(dir, 130, "back.json") + "140 tap 104 257\n" // the dialog's "no"
                           + dumpLine(dir, 160, "after.json") + "161 quit\n",
                       {"--stage", "1"});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -35,7 +35,8 @@ TEST_F(HttpCaBlobTest, TheBundleFromTheAssetsIsTheTrustStore) {
     ASSERT_TRUE(https.ok()) << "openssl s_server did not start";
     https.put("/list.txt", "a b c\n");
     TempDir assets;
-    testing_support::writeText(assets.file("cacert.pem"), testing_support::readText(https.caFile()));
+    testing_support::writeText(assets.file("cacert.pem"),
+                               testing_support::readText(https.caFile()));
     FileUtils::getInstance().setAssetRoot(assets.path());
 
     EXPECT_FALSE(fetch(https.url("/list.txt"))) << "the system store does not know the server";
@@ -44,6 +45,7 @@ TEST_F(HttpCaBlobTest, TheBundleFromTheAssetsIsTheTrustStore) {
     HttpClient::getInstance()->setCaBlob(*pem);
     EXPECT_TRUE(fetch(https.url("/list.txt")));
     // A bundle without the server's authority trusts nothing here.
-    HttpClient::getInstance()->setCaBlob("-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n");
+    HttpClient::getInstance()->setCaBlob(
+        "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n");
     EXPECT_FALSE(fetch(https.url("/list.txt")));
 }

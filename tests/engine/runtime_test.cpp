@@ -75,8 +75,8 @@ TEST(Script, ParsesEveryVerbAndComments) {
 }
 
 TEST(Script, MalformedLinesAreRefusedWithTheirLineNumber) {
-    const char* bad[] = {"x down 1 2 3",   "1 down 1 2",  "1 fly 1 2 3", "1 key 9999",
-                         "1 key six",      "1 tap 1",     "1 quit now",  "-1 quit",
+    const char* bad[] = {"x down 1 2 3",   "1 down 1 2",   "1 fly 1 2 3",     "1 key 9999",
+                         "1 key six",      "1 tap 1",      "1 quit now",      "-1 quit",
                          "1 down 1 2 nan", "1 screenshot", "1 background now"};
     for (const char* line : bad) {
         std::vector<ScriptCommand> cmds;

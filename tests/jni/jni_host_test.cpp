@@ -267,15 +267,19 @@ TEST(AndroidHost, OnlyPicturesInsideTheAssetsAreShared) {
     struct {
         const char* path;
         bool shared;
-    } cases[] = {{"Retina/twitter_title.png", true}, {"twitter_clear.png", true},
-                 {"../secret.png", false},           {"Retina/../../x.png", false},
-                 {"/data/x.png", false},             {"Retina//x.png", false},
-                 {"Retina/./x.png", false},          {"res/createTable.sql", false},
-                 {"Retina\\x.png", false},           {"", false}};
+    } cases[] = {{"Retina/twitter_title.png", true},
+                 {"twitter_clear.png", true},
+                 {"../secret.png", false},
+                 {"Retina/../../x.png", false},
+                 {"/data/x.png", false},
+                 {"Retina//x.png", false},
+                 {"Retina/./x.png", false},
+                 {"res/createTable.sql", false},
+                 {"Retina\\x.png", false},
+                 {"", false}};
     for (auto& c : cases) {
         jstring s = env->NewStringUTF(c.path);
-        EXPECT_EQ(env->CallStaticBooleanMethod(provider, check, s) == JNI_TRUE, c.shared)
-            << c.path;
+        EXPECT_EQ(env->CallStaticBooleanMethod(provider, check, s) == JNI_TRUE, c.shared) << c.path;
         EXPECT_FALSE(env->ExceptionCheck());
         env->DeleteLocalRef(s);
     }

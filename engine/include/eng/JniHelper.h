@@ -41,7 +41,6 @@ class JniHelper {
     JavaVM* vm_;
     mutable std::mutex mu_;
     mutable std::map<std::string, jobject> classes_; // global references
-
 };
 
 } // namespace eng::jni

@@ -70,8 +70,7 @@ bool JniHelper::clearException(JNIEnv* env, const std::string& during) {
 }
 
 bool JniHelper::getStaticMethodInfo(StaticMethodInfo& out, const std::string& className,
-                                    const std::string& method,
-                                    const std::string& signature) const {
+                                    const std::string& method, const std::string& signature) const {
     out = {};
     JNIEnv* e = env();
     if (!e) return false;
@@ -100,7 +99,8 @@ jstring JniHelper::newString(JNIEnv* env, std::string_view utf8) {
         log("JNI: string too long");
         return nullptr;
     }
-    jstring s = env->NewString(reinterpret_cast<const jchar*>(u.data()), static_cast<jsize>(u.size()));
+    jstring s =
+        env->NewString(reinterpret_cast<const jchar*>(u.data()), static_cast<jsize>(u.size()));
     if (!s) {
         env->ExceptionClear();
         log("JNI: cannot make a string");
