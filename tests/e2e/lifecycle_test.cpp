@@ -83,7 +83,7 @@ TEST(Lifecycle, BackgroundDuringAClimbFreezesAndTheReturnWaitsInThePauseDialog) 
     ASSERT_EQ(resumes.size(), 1u);
     EXPECT_EQ(pauses[0]["frame"].num(), 100);
     EXPECT_EQ(resumes[0]["frame"].num(), 141);
-    EXPECT_TRUE(eventsOf(r.trace, "scene").size() == 1) << "still on the game screen";
+    EXPECT_EQ(eventsOf(r.trace, "scene").size(), 1u) << "still on the game screen";
 }
 
 TEST(Lifecycle, BackgroundOnTheTitleChangesNothing) {
