@@ -9,6 +9,7 @@
 int main(int, char**) {
     // The back key belongs to the game (pause, back, quit on the title), not to the activity.
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
     eng::RunOptions options;
     // libcurl cannot see the phone's own trust store.
     options.caBundleAsset = "cacert.pem";
