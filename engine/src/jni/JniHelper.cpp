@@ -19,8 +19,11 @@ thread_local AttachedThread t_attached;
 } // namespace
 
 JniHelper::~JniHelper() {
-    JNIEnv* e = classes_.empty() ? nullptr : env();
-    if (!e) return;
+    // Never attach here: at the process's end the VM may be going down. Unattached, the
+    // references go with the process.
+    void* raw = nullptr;
+    if (classes_.empty() || !vm_ || vm_->GetEnv(&raw, JNI_VERSION_1_6) != JNI_OK) return;
+    auto* e = static_cast<JNIEnv*>(raw);
     for (auto& [name, cls] : classes_) e->DeleteGlobalRef(cls);
 }
 
