@@ -6,5 +6,5 @@
 #include <string>
 
 /// Runs the game to its end; returns the process exit status. A null host: headless recording.
-int launchGame(const eng::RunOptions& options, const std::string& assetRoot,
+int launchGame(eng::RunOptions options, const std::string& assetRoot,
                std::unique_ptr<eng::Host> host);

@@ -1,4 +1,5 @@
 // Desktop and headless entry: reads the command line, wires the runtime to the game.
+#include "Constants.h"
 #include "DesktopHost.h"
 #include "Launch.h"
 #include <cstdio>
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
             "[--trace FILE] [--data-dir DIR] [--frame-size WxH] [--set KEY=VALUE]...\n");
         return 2;
     }
+    // Our own games' icons, where the phone shows the host's banner.
+    options.strip = {{"hoshi_catch.png", "kumo_jump.png", "sakana_swim.png", "yuki_run.png"},
+                     {24, 32, 64, 255},
+                     50};
     std::unique_ptr<eng::Host> host;
     if (!options.headless) host = std::make_unique<DesktopHost>();
     return launchGame(options, findAssets(argv[0]), std::move(host));
