@@ -53,10 +53,13 @@ def key_button(c):
 
 
 def digits(c):
+    """Digits 0-9 in 25 x 40 cells, each centred on its ink so that "1" sits mid-cell.
+
+    Narrowed to fill the cell's height: with the outline and shadow the widest one
+    ("4") spans x 1.3..23.7 of its cell, so neighbours never bleed in."""
     for i in range(10):
-        cx = 12.5 + 25 * i
-        # Glyph, outline and shadow stay inside the 25-wide cell so neighbours never bleed in.
-        c.text(cx, 20.5, str(i), 25, fill=WHITE, lw=2.8, face="black", shadow=(0, 1.3, INK))
+        c.glyph(12.5 + 25 * i, 19.6, str(i), 28.5, squeeze=0.68, fill=WHITE, lw=2.9,
+                shadow=(0, 1.5, INK))
 
 
 def pause_stop(c):
@@ -145,10 +148,13 @@ def icon_new(c):
 
 # -- four promotion icons of other games -----------------------------------
 def _icon_frame(c, top, bottom):
+    """The icon's rounded tile; what is drawn until _icon_edge stays inside it."""
     c.rrect(1, 1, 56, 56, 12, fill=vertical(1, 56, top, bottom))
+    c.push_clip(lambda d, p, k: d.rounded_rectangle([p(1, 1), p(56, 56)], radius=12 * k, fill=255))
 
 
 def _icon_edge(c):
+    c.pop_clip()
     c.rrect(1, 1, 56, 56, 12, line=INK, lw=2.2)
 
 
