@@ -238,7 +238,7 @@ class Canvas:
     def measure(self, s, size, face="round", track=None, lw=None, line=True):
         f, emb, lw, track = self._text_style(size, face, lw, track, line)
         return _layout(f, s, size * self.k, emb * self.k, lw * self.k, track,
-                       face == "round")[1] / self.k
+                       face == "round", self.k)[1] / self.k
 
     def fit_text(self, x, y, s, size, max_w, **kw):
         """text(), shrunk until it fits max_w design pixels."""
@@ -258,7 +258,7 @@ class Canvas:
         close that the fattening and the outline swallow them."""
         k = self.k
         f, emb, lw, track = self._text_style(size, face, lw, track, line)
-        items, width_px = _layout(f, s, size * k, emb * k, lw * k, track, face == "round")
+        items, width_px = _layout(f, s, size * k, emb * k, lw * k, track, face == "round", k)
         width = width_px / k
         ref = f.getbbox("あ", anchor="ls")
         base = y - (ref[1] + ref[3]) / 2 / k
@@ -355,6 +355,11 @@ class Canvas:
 VOICED, SEMI_VOICED = "\u3099", "\u309a"
 
 
+def has_marks(s):
+    """Whether any character of s carries a voiced mark."""
+    return any(_split_mark(ch)[1] is not None for ch in s)
+
+
 def _split_mark(ch):
     d = unicodedata.normalize("NFD", ch)
     if len(d) == 2 and d[1] in (VOICED, SEMI_VOICED):
@@ -440,29 +445,37 @@ def _touches(f, glyphs, mark, stroke):
     return bool((np.asarray(g, dtype=np.uint16) * np.asarray(mk) > 100 * 255).any())
 
 
-def _layout(f, s, S, emb, lw, track, marks_on):
-    """Places the characters of s: ([(char, x, mark)], width), all in font pixels."""
+def _layout(f, s, S, emb, lw, track, marks_on, k):
+    """Places the characters of s: ([(char, x, mark)], width), all in font pixels
+    (k of them to a design pixel)."""
     chars = [_split_mark(ch) if marks_on else (ch, None) for ch in s]
     items, x = [], 0.0
-    gap = max(0.8 * lw, 0.06 * S)
+    # Dark ink at least this wide between a mark and its kana: half the outline, and never
+    # under 1.3 design pixels, which still shows as a line at 1x.
+    gap = max(0.55 * lw, 0.07 * S, 1.3 * k)
     for i, (ch, kind) in enumerate(chars):
         adv = f.getlength(ch) * track
         mark = None
         if kind is not None:
             mark = _mark_shape(kind, *_font_mark_centre(f, s[i], ch), S)
-            # Push the mark up and out until its fill is clear of its kana.
-            for _ in range(40):
-                if not _touches(f, [(ch, 0)], mark, emb + gap):
-                    break
-                mark = _shift(mark, 0.012 * S, -0.02 * S)
-            if i + 1 < len(chars):
-                nxt = chars[i + 1][0]
-                for _ in range(40):
-                    if not _touches(f, [(nxt, adv)], mark, emb + 0.7 * gap):
-                        break
-                    adv += 0.02 * S
-            else:
-                adv = max(adv, _mark_right(mark) + emb)
+            # Push the mark out, up or to the right, until its fill is clear of its kana;
+            # of the two, take the one that spreads the text least, then the smaller push.
+            nxt = chars[i + 1][0] if i + 1 < len(chars) else None
+            start, best = mark, None
+            for ux, uy in ((0.012, -0.02), (0.022, -0.008)):
+                n, m = 0, start
+                while n < 40 and _touches(f, [(ch, 0)], m, emb + gap):
+                    n += 1
+                    m = _shift(start, n * ux * S, n * uy * S)
+                a = adv
+                if nxt is not None:
+                    while a < adv + S and _touches(f, [(nxt, a)], m, emb + 0.7 * gap):
+                        a += 0.02 * S
+                else:
+                    a = max(adv, _mark_right(m) + emb)
+                if best is None or (a, n) < best[:2]:
+                    best = (a, n, m)
+            adv, _, mark = best
         items.append((ch, x, mark))
         x += adv
     return items, x
