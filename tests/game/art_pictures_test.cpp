@@ -81,9 +81,10 @@ TEST(ArtPictures, PromotionIconsStayInsideTheirRoundedCorners) {
                     double dx = (x + 0.5) / f.scale, dy = (y + 0.5) / f.scale;
                     dx = std::max(0.0, std::max(13 - dx, dx - 44));
                     dy = std::max(0.0, std::max(13 - dy, dy - 44));
-                    if (dx > 0 && dy > 0 && std::hypot(dx, dy) > 13.6 + 0.71 / f.scale)
+                    if (dx > 0 && dy > 0 && std::hypot(dx, dy) > 13.6 + 0.71 / f.scale) {
                         ASSERT_EQ(p.alpha(x, y), 0)
                             << f.name << "/" << icon << " bleeds at (" << x << ", " << y << ")";
+                    }
                 }
         }
 }
