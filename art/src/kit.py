@@ -389,6 +389,11 @@ def _font_mark_centre(f, ch, base):
     ImageDraw.Draw(b).text(o, base, font=f, fill=255, anchor="ls",
                            stroke_width=max(1, int(round(S * 0.03))), stroke_fill=255)
     extra = (np.asarray(a) > 128) & (np.asarray(b) < 128)
+    # Marks sit in the top right quarter; what else differs is the kana drawn a little
+    # differently under its mark.
+    l, t, r, bt = f.getbbox(ch, anchor="ls")
+    extra[:, :int(o[0] + l + 0.55 * (r - l))] = False
+    extra[int(o[1] + t + 0.55 * (bt - t)):, :] = False
     ys, xs = np.nonzero(extra)
     if len(xs) == 0:
         l, t, r, _ = f.getbbox(ch, anchor="ls")
@@ -451,18 +456,18 @@ def _layout(f, s, S, emb, lw, track, marks_on, k):
     chars = [_split_mark(ch) if marks_on else (ch, None) for ch in s]
     items, x = [], 0.0
     # Dark ink at least this wide between a mark and its kana: half the outline, and never
-    # under 1.3 design pixels, which still shows as a line at 1x.
-    gap = max(0.55 * lw, 0.07 * S, 1.3 * k)
+    # under one design pixel, which still shows as a line at 1x.
+    gap = max(0.55 * lw, 0.06 * S, 1.0 * k)
     for i, (ch, kind) in enumerate(chars):
         adv = f.getlength(ch) * track
         mark = None
         if kind is not None:
             mark = _mark_shape(kind, *_font_mark_centre(f, s[i], ch), S)
             # Push the mark out, up or to the right, until its fill is clear of its kana;
-            # of the two, take the one that spreads the text least, then the smaller push.
+            # take the way that spreads the text and moves the mark least.
             nxt = chars[i + 1][0] if i + 1 < len(chars) else None
             start, best = mark, None
-            for ux, uy in ((0.012, -0.02), (0.022, -0.008)):
+            for ux, uy in ((0.012, -0.02), (0.022, -0.008), (0.022, 0.0)):
                 n, m = 0, start
                 while n < 40 and _touches(f, [(ch, 0)], m, emb + gap):
                     n += 1
@@ -473,9 +478,10 @@ def _layout(f, s, S, emb, lw, track, marks_on, k):
                         a += 0.02 * S
                 else:
                     a = max(adv, _mark_right(m) + emb)
-                if best is None or (a, n) < best[:2]:
-                    best = (a, n, m)
-            adv, _, mark = best
+                cost = (a - adv) + 0.5 * n * math.hypot(ux, uy) * S
+                if best is None or cost < best[0] - 1e-9:
+                    best = (cost, a, m)
+            _, adv, mark = best
         items.append((ch, x, mark))
         x += adv
     return items, x
