@@ -77,7 +77,7 @@ class Haikei : public eng::Sprite {
         eng::Vec2 hero; // the picture's position
         float fieldY = 0, maxY = 0;
         float wakuY[3] = {0, 0, 0};
-        bool isFirst = true;
+        bool isFirst = true, leftGround = false;
         eng::Texture* pose = nullptr; // held by the texture cache
         bool flipped = false, jetRight = true;
         std::vector<unsigned char> taken; // per fire item
@@ -116,4 +116,7 @@ class Haikei : public eng::Sprite {
     float maxY = 35;
     bool isFirst = true;
     bool isLanded = false;
+    // Launched and since then off the ground: only now does a ground contact count as a landing.
+    bool leftGround = false;
+    int groundContacts = 0;
 };

@@ -20,6 +20,7 @@ bool Haikei::takeSnapshot(Snapshot& out) const {
     out.maxY = maxY;
     for (int i = 0; i < 3; ++i) out.wakuY[i] = wakuLeft[i]->getPositionY();
     out.isFirst = isFirst;
+    out.leftGround = leftGround;
     out.pose = player->getTexture();
     out.flipped = player->isFlippedX();
     out.jetRight = !player->getFire()->isFlippedX();
@@ -68,6 +69,9 @@ void Haikei::restoreSnapshot(const Snapshot& s) {
     playerBody->SetEnabled(true);
     playerBody->SetLinearVelocity(b2Vec2(s.vx, s.vy));
     playerBody->SetAngularVelocity(0);
+    // Taken with nothing touching: the next step finds any ground contact afresh.
+    groundContacts = 0;
+    leftGround = s.leftGround;
     player->setPosition(s.hero);
     player->firePower(s.vy);
 }
