@@ -1,5 +1,4 @@
 #include "eng/Label.h"
-#include "backend/FontFiles.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
@@ -7,13 +6,72 @@
 #include <SDL_ttf.h>
 #include <cmath>
 #include <map>
+#include <vector>
+#if !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace eng {
 
 namespace {
 
-using backend::FontFile;
-using backend::matchFont;
+struct FontFile {
+    std::string path;
+    int index = 0;
+};
+
+#ifdef __ANDROID__
+// A phone has no fontconfig: the system's own fonts, the Japanese one when asked for.
+FontFile matchFont(const std::string& pattern) {
+    static const std::vector<std::string> latin = {"/system/fonts/Roboto-Bold.ttf",
+                                                   "/system/fonts/Roboto-Regular.ttf"};
+    static const std::vector<std::string> japanese = {"/system/fonts/NotoSansCJK-Regular.ttc",
+                                                      "/system/fonts/NotoSansJP-Regular.otf",
+                                                      "/system/fonts/DroidSansFallback.ttf"};
+    const bool ja = pattern.find("lang=ja") != std::string::npos;
+    for (const std::string& path : ja ? japanese : latin) {
+        if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+            SDL_RWclose(rw);
+            return {path, 0};
+        }
+    }
+    return {};
+}
+#elif defined(__EMSCRIPTEN__)
+// The web page ships two fonts in its data file: a Latin bold face, and a Japanese bold face cut
+// down to the characters the game shows.
+FontFile matchFont(const std::string& pattern) {
+    const bool ja = pattern.find("lang=ja") != std::string::npos;
+    for (const char* path :
+         {ja ? "/fonts/ja-bold.otf" : "/fonts/latin-bold.ttf", "/fonts/ja-bold.otf"}) {
+        if (SDL_RWops* rw = SDL_RWFromFile(path, "rb")) {
+            SDL_RWclose(rw);
+            return {path, 0};
+        }
+    }
+    return {};
+}
+#else
+FontFile matchFont(const std::string& pattern) {
+    FontFile out;
+    if (!FcInit()) return out;
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+    if (!pat) return out;
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* m = FcFontMatch(nullptr, pat, &res);
+    if (m) {
+        FcChar8* file = nullptr;
+        if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch)
+            out.path = reinterpret_cast<char*>(file);
+        FcPatternGetInteger(m, FC_INDEX, 0, &out.index);
+        FcPatternDestroy(m);
+    }
+    FcPatternDestroy(pat);
+    return out;
+}
+#endif
 
 // "Arial-BoldMT" is a PostScript name: family before the dash, style after it.
 std::string fontconfigPattern(const std::string& name) {

@@ -12,11 +12,12 @@ add_compile_options(-Wall -Wextra -Wno-missing-field-initializers -Wno-unused-pr
 # No threads in the page: one main loop, as the game expects.
 set(WEB_INCLUDES "${P}/include" "${P}/include/SDL2" "${P}/include/freetype2")
 
-# The engine minus what only a desktop has (libcurl, fontconfig, the desktop and headless loops);
-# its web parts stand in for those.
+# The engine minus what only a desktop or a phone has (libcurl, fontconfig, the desktop and
+# headless loops, JNI); its web parts stand in for those.
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS engine/src/*.cpp)
+list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/src/jni/")
 list(FILTER ENGINE_SOURCES EXCLUDE REGEX
-     "/engine/src/(Http|backend/FontFilesFontconfig|runtime/RunGame|runtime/HeadlessEngine)\\.cpp$")
+     "/engine/src/(Http|runtime/RunGame|runtime/HeadlessEngine)\\.cpp$")
 add_library(eng STATIC ${ENGINE_SOURCES})
 target_include_directories(eng PUBLIC engine/include ${WEB_INCLUDES} PRIVATE engine/src)
 

@@ -1,5 +1,4 @@
 #include "eng/Runtime.h"
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -12,14 +11,17 @@ bool toLong(const std::string& s, long& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
 }
-// strtof, not from_chars: the browser build's C++ library has no floating-point from_chars.
-// The program keeps the C locale, so a dot is the decimal point.
 bool toFloat(const std::string& s, float& out) {
-    if (s.empty() || s[0] == '+' || s.find_first_of("xX") != std::string::npos) return false;
-    errno = 0;
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
+    // The phone's and the browser's C++ libraries have no floating-point from_chars; their C
+    // locale is fixed.
     char* end = nullptr;
     out = std::strtof(s.c_str(), &end);
-    return errno == 0 && end == s.c_str() + s.size() && std::isfinite(out);
+    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
+#else
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+#endif
 }
 } // namespace
 
@@ -70,6 +72,9 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
             c.verb = verb == "screenshot" ? V::Screenshot : V::Dump;
             if (args != 1) return fail(verb + " takes PATH");
             c.path = tok[2];
+        } else if (verb == "background" || verb == "foreground") {
+            c.verb = verb == "background" ? V::Background : V::Foreground;
+            if (args != 0) return fail(verb + " takes nothing");
         } else if (verb == "quit") {
             c.verb = V::Quit;
             if (args != 0) return fail("quit takes nothing");

@@ -9,6 +9,7 @@
 #include "eng/Trace.h"
 #include "eng/View.h"
 #include "runtime/DesktopInput.h"
+#include "runtime/Lifecycle.h"
 #include "runtime/Session.h"
 #include "web/WebTarget.h"
 #include <SDL.h>
@@ -45,16 +46,16 @@ EM_JS(void, persistSaveFolder, (), {
 
 struct WebRun {
     RunOptions options;
-    Application* app = nullptr;
     std::unique_ptr<runtime::Session> session;
     std::vector<ScriptCommand> script;
     size_t cursor = 0;
     long frame = 0;
     double last = 0, owed = 0;
-    bool held = false, background = false, stopped = false, drawn = false;
+    bool held = false, stopped = false, drawn = false;
     std::map<SDL_FingerID, int> fingers;
     int nextFinger = 1;
     std::unique_ptr<runtime::DesktopInput> input; // keys and controllers, as on the desktop
+    std::unique_ptr<runtime::Lifecycle> lifecycle;
 };
 WebRun* g_run = nullptr;
 
@@ -63,29 +64,24 @@ Vec2 toDesign(float px, float py) {
     return v ? v->frameToDesign({px, py}) : Vec2(px, py);
 }
 
-// The page hidden (another tab, the phone's home button) is the background; shown again, the
-// foreground.
+// Input as on the desktop: the mouse is touch 0, fingers are touches, keys and controllers go
+// through the desktop's mapping.
 void pumpEvents(WebRun& r) {
     runtime::Session& s = *r.session;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // A hidden page (another tab, the phone's home screen) is the background too.
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+            r.lifecycle->background();
+            continue;
+        }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SHOWN) {
+            r.lifecycle->foreground();
+            continue;
+        }
+        if (r.lifecycle->onSdlEvent(e)) continue;
         if (r.input->handle(e)) continue;
         switch (e.type) {
-        case SDL_WINDOWEVENT:
-            if ((e.window.event == SDL_WINDOWEVENT_HIDDEN ||
-                 e.window.event == SDL_WINDOWEVENT_MINIMIZED) &&
-                !r.background) {
-                r.background = true;
-                r.app->applicationDidEnterBackground();
-            }
-            if ((e.window.event == SDL_WINDOWEVENT_SHOWN ||
-                 e.window.event == SDL_WINDOWEVENT_RESTORED) &&
-                r.background) {
-                r.background = false;
-                r.app->applicationWillEnterForeground();
-                r.last = emscripten_get_now() / 1000.0;
-            }
-            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -148,9 +144,12 @@ void tick() {
     Director* d = Director::getInstance();
     pumpEvents(r);
     if (d->isEnding()) return stop(r);
-    if (!d->isAnimating() || r.held) return;
-    double interval = d->getAnimationInterval();
     double now = emscripten_get_now() / 1000.0;
+    if (!d->isAnimating() || r.held) {
+        r.last = now; // a stopped loop owes no frames when it starts again
+        return;
+    }
+    double interval = d->getAnimationInterval();
     int steps;
     if (r.cursor < r.script.size()) {
         steps = 1; // a script plays frame by frame, whatever the clock says
@@ -193,7 +192,6 @@ bool runGameWeb(const RunOptions& o, const std::string& settingsIni, Application
                 const std::function<void(int)>& openStage) {
     auto* r = new WebRun(); // lives as long as the page
     r->options = o;
-    r->app = &app;
     if (!o.script.empty()) {
         std::string text, err;
         if (!readFile(o.script, text)) {
@@ -234,6 +232,8 @@ bool runGameWeb(const RunOptions& o, const std::string& settingsIni, Application
     Director::destroyInstance();
     r->session = std::make_unique<runtime::Session>(std::move(target));
     runtime::Session* session = r->session.get();
+    r->lifecycle = std::make_unique<runtime::Lifecycle>(app);
+    session->setLifecycle(r->lifecycle.get());
     r->input = std::make_unique<runtime::DesktopInput>(
         o.thumbs,
         [session](TouchPhase ph, int id, Vec2 p) {
