@@ -336,6 +336,18 @@ class WebTest(unittest.TestCase):
         self.assertTrue(shared["text"].endswith("\n#ポムくん"))
         self.assertEqual(len(self.tabs(b)), 1)  # no share page as well
 
+    def test_a_hidden_page_is_the_background_and_a_stage_waits_paused_on_return(self):
+        b, page = self.open(query="?stage=1")
+        page.wait_scene("GameLayer", 60)
+        time.sleep(1.0)
+        self.assertFalse(any(e.get("type") == "pause" for e in page.events()))
+        mark = page.mark()
+        other = page.call("Target.createTarget", url="about:blank")["targetId"]
+        time.sleep(0.5)
+        page.call("Page.bringToFront")
+        page.wait_for(lambda e: e.get("type") == "pause", 10, mark, "the pause on return")
+        page.call("Target.closeTarget", targetId=other)
+
     def test_an_unknown_setting_stops_the_start_with_a_message(self):
         b, page = self.open("unknown-key")
         deadline = time.time() + 60

@@ -70,13 +70,11 @@ void pumpEvents(WebRun& r) {
     runtime::Session& s = *r.session;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        // A hidden page (another tab, the phone's home screen) is the background too.
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_HIDDEN) {
-            r.lifecycle->background();
-            continue;
-        }
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SHOWN) {
-            r.lifecycle->foreground();
+        // The page hidden (another tab, the phone's home screen) is the background, shown again
+        // the foreground. Focus is not: a page loses it to its own address bar.
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_HIDDEN) r.lifecycle->background();
+            if (e.window.event == SDL_WINDOWEVENT_SHOWN) r.lifecycle->foreground();
             continue;
         }
         if (r.lifecycle->onSdlEvent(e)) continue;
@@ -228,6 +226,9 @@ bool runGameWeb(const RunOptions& o, const std::string& settingsIni, Application
     runtime::initSdlOnce(true);
     auto target = std::make_unique<backend::WebTarget>(o.frameW, o.frameH);
     if (!target->ok()) return false;
+    // Making the WebGL renderer hides and shows the canvas's window once: no leave and return.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
     View::setDefaultFrameSize(target->pixelSize());
     Director::destroyInstance();
     r->session = std::make_unique<runtime::Session>(std::move(target));
