@@ -103,7 +103,8 @@ TEST(SettingsFile, ByteOrderMarkIsSkippedAndStrayBytesStillRefused) {
         s.declare("share_url", "default");
         std::string err;
         EXPECT_EQ(s.loadIni(c.text, &err), c.ok) << err;
-        if (c.ok && c.text.find("share_url") != std::string::npos)
+        if (c.ok && c.text.find("share_url") != std::string::npos) {
             EXPECT_EQ(s.get("share_url"), "https://a.example/");
+        }
     }
 }
