@@ -47,8 +47,15 @@ sqlite3* DBWrapper::openDB() {
         return nullptr;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    std::string pragma = "pragma synchronous=" + g_syncMode, err;
-    if (!exec(db, pragma.c_str(), err)) eng::log("DB OPEN 失敗 : %s", err.c_str());
+    // The pragma reads the file's schema, so a locked or broken file shows up here. A
+    // connection without its syncing is not used: its commits might not survive a power cut.
+    std::string pragma = "pragma synchronous=" + g_syncMode;
+    g_lastOpenCode = sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
+    if (g_lastOpenCode != SQLITE_OK) {
+        eng::log("DB OPEN 失敗 : %s", sqlite3_errstr(g_lastOpenCode));
+        sqlite3_close(db);
+        return nullptr;
+    }
     return db;
 }
 
@@ -105,6 +112,10 @@ void DBWrapper::createTable() {
         eng::log("初期データ 設定済み : %s", err.c_str());
     }
     closeDB(db);
+}
+
+int DBWrapper::lastOpenCode() {
+    return g_lastOpenCode;
 }
 
 void DBWrapper::setSyncMode(const std::string& mode) {

@@ -17,6 +17,8 @@ class DBWrapper {
     /// The connections' `pragma synchronous` (EXTRA). Only the power-cut test's control run,
     /// which must show that the harness sees damage, turns it OFF.
     static void setSyncMode(const std::string& mode);
+    /// SQLite's code for why the last openDB failed (SQLITE_OK after a success).
+    static int lastOpenCode();
 
   private:
     DBWrapper() = default;

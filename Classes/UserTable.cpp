@@ -55,7 +55,7 @@ void UserTable::select() {
     sqlite3_stmt* stmt = nullptr;
     int rc = db ? sqlite3_prepare_v2(db, "select no, visit_cnt from user_table where id == 1", -1,
                                      &stmt, nullptr)
-                : SQLITE_CANTOPEN;
+                : DBWrapper::lastOpenCode();
     if (rc == SQLITE_OK) {
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             std::optional<long long> n = integerColumn(stmt, 0), v = integerColumn(stmt, 1);
@@ -93,7 +93,7 @@ void UserTable::save() {
     DBWrapper* dbw = DBWrapper::getInstance();
     sqlite3* db = dbw->openDB();
     if (!db) {
-        eng::log("UPDATE 失敗 : %s", sqlite3_errstr(SQLITE_CANTOPEN));
+        eng::log("UPDATE 失敗 : %s", sqlite3_errstr(DBWrapper::lastOpenCode()));
         return;
     }
     // Integers only, so the formatted statement cannot be broken by its values.
