@@ -57,6 +57,13 @@ std::string runFile(long long stage) {
     return std::string(SKYVOLT_FIXTURES) + name;
 }
 
+// A kill leaves no sanitizer report to read, so the slower sanitizer build makes fewer of them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRounds = 100;
+#else
+constexpr int kRounds = 300;
+#endif
+
 TEST(SaveKill, KilledAtRandomMomentsTheSaveStaysWholeAndNeverGoesBack) {
     const std::string stage1 = runFile(1);
     ASSERT_TRUE(std::filesystem::exists(stage1)) << "missing fixture " << stage1;
@@ -85,7 +92,7 @@ TEST(SaveKill, KilledAtRandomMomentsTheSaveStaysWholeAndNeverGoesBack) {
 
     Save before = inspect(db);
     int kills = 0, finished = 0, advanced = 0;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < kRounds; ++i) {
         long long stage = std::min<long long>(before.exists ? before.no : 1, 20);
         Child c(run(stage));
         sleepMicros(std::uniform_int_distribution<long>(0, windowUs)(rng));
@@ -112,7 +119,7 @@ TEST(SaveKill, KilledAtRandomMomentsTheSaveStaysWholeAndNeverGoesBack) {
     std::printf("killed saves: %d kills, %d runs ended before their kill, %d stages advanced, "
                 "save at no %lld, visit_cnt %lld\n",
                 kills, finished, advanced, before.no, before.visits);
-    EXPECT_GE(kills, 150);
+    EXPECT_GE(kills, kRounds / 2);
     EXPECT_GT(advanced, 0);
 }
 
