@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     bool ok = eng::parseCommandLine(static_cast<int>(args.size()), argv.data(), o, error);
     if (ok != error.empty()) std::abort();
-    if (ok && (o.frames < -1 || o.frameW <= 0 || o.frameH <= 0 || o.frameW > 16384 ||
-               o.frameH > 16384))
+    if (ok &&
+        (o.frames < -1 || o.frameW <= 0 || o.frameH <= 0 || o.frameW > 16384 || o.frameH > 16384))
         std::abort();
     return 0;
 }

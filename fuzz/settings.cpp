@@ -1,7 +1,7 @@
 // The settings file: any bytes are loaded or refused with a line number, and only declared keys
 // ever hold a value.
-#include "GameSettings.h"
 #include "eng/Settings.h"
+#include "GameSettings.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -36,9 +36,9 @@ Walk walk(const std::string& assets, const std::string& fontConfig) {
         a.insert(a.end(), extra.begin(), extra.end());
         return a;
     };
-    add(runSkyvolt(with({"--frames", "30"}))); // the first launch: help
-    writeText(dir.file("walk.txt"), "10 tap 160 232\n"  // start
-                                    "50 tap 51 408\n"   // stage 1
+    add(runSkyvolt(with({"--frames", "30"})));           // the first launch: help
+    writeText(dir.file("walk.txt"), "10 tap 160 232\n"   // start
+                                    "50 tap 51 408\n"    // stage 1
                                     "100 down 1 80 60\n" // launch the hero, then let him fall
                                     "106 up 1 80 60\n"
                                     "700 screenshot " +
@@ -119,8 +119,8 @@ TEST(BadAssets, MissingOrCorruptFilesAreLoggedAndPlayGoesOn) {
     // No font at all: the captions are left out, with a line, and nothing else changes.
     TempDir fonts;
     writeText(fonts.file("fonts.conf"), "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
-                                            fonts.path() + "/none</dir><cachedir>" +
-                                            fonts.path() + "/cache</cachedir></fontconfig>\n");
+                                            fonts.path() + "/none</dir><cachedir>" + fonts.path() +
+                                            "/cache</cachedir></fontconfig>\n");
     Walk w = walk(SKYVOLT_SOURCE_ASSETS, fonts.file("fonts.conf"));
     EXPECT_EQ(w.status, 0) << w.err.substr(0, 2000);
     EXPECT_EQ(layers(w.trace), intactLayers);

@@ -33,8 +33,8 @@ TEST(RuntimeEnd, TermAndIntEndTheRunCleanlyWithTheTraceClosed) {
 TEST(RuntimeEnd, RunWithoutFramesOrQuitEndsAGraceAfterTheLastLine) {
     TempDir dir;
     writeText(dir.file("s.txt"), "3 tap 10 10\n40 move 1 50 50\n");
-    RunResult r = runSkyvolt({"--headless", "--no-draw", "--data-dir", dir.path(), "--script",
-                              dir.file("s.txt")});
+    RunResult r = runSkyvolt(
+        {"--headless", "--no-draw", "--data-dir", dir.path(), "--script", dir.file("s.txt")});
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_FALSE(r.trace.empty());
     EXPECT_EQ(r.trace.back()["type"].str(), "quit");
@@ -43,7 +43,8 @@ TEST(RuntimeEnd, RunWithoutFramesOrQuitEndsAGraceAfterTheLastLine) {
 
     RunResult bad = runSkyvolt({"--headless", "--frames"}, false);
     EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.err.find("600 frames after the script's last line"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("600 frames after the script's last line"), std::string::npos)
+        << bad.err;
 }
 
 } // namespace

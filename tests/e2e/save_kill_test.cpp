@@ -29,7 +29,8 @@ Save inspect(const std::string& path) {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW)
-            s.whole = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
+            s.whole =
+                std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
         sqlite3_finalize(st);
         st = nullptr;
         int rc = sqlite3_prepare_v2(db, "select no, visit_cnt from user_table where id = 1", -1,
@@ -73,9 +74,9 @@ TEST(SaveKill, KilledAtRandomMomentsTheSaveStaysWholeAndNeverGoesBack) {
 
     // One uncut run sets the window in which kills land (a sanitizer build is slower).
     auto run = [&](long long stage) {
-        return std::vector<std::string>{"--headless", "--no-draw", "--data-dir", dir.path(),
-                                        "--stage", std::to_string(stage), "--script",
-                                        runFile(stage), "--frames", "1800"};
+        return std::vector<std::string>{
+            "--headless",          "--no-draw", "--data-dir",   dir.path(), "--stage",
+            std::to_string(stage), "--script",  runFile(stage), "--frames", "1800"};
     };
     TempDir scratch;
     std::filesystem::copy(dir.path(), scratch.path(), std::filesystem::copy_options::recursive);
@@ -86,9 +87,9 @@ TEST(SaveKill, KilledAtRandomMomentsTheSaveStaysWholeAndNeverGoesBack) {
         Child c(args);
         ASSERT_EQ(c.wait(120), 0);
     }
-    const long windowUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                              std::chrono::steady_clock::now() - t0)
-                              .count();
+    const long windowUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+            .count();
 
     Save before = inspect(db);
     int kills = 0, finished = 0, advanced = 0;

@@ -53,8 +53,8 @@ class SavePowerTest : public testing_support::GameTest {
             sqlite3_stmt* st = nullptr;
             if (sqlite3_prepare_v2(db, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK &&
                 sqlite3_step(st) == SQLITE_ROW)
-                whole = std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) ==
-                        "ok";
+                whole =
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
             sqlite3_finalize(st);
             st = nullptr;
             int rc = sqlite3_prepare_v2(db, "select no, visit_cnt from user_table where id = 1", -1,
@@ -148,8 +148,8 @@ class SavePowerTest : public testing_support::GameTest {
 
 TEST_F(SavePowerTest, CommittedSavesSurviveThousandsOfCuts) {
     Tally t = cutRandomly(3000, 20261223, true);
-    std::printf("power cuts: %d cuts (%d with a torn write), %d broken, %d lost or wrong\n",
-                t.cuts, t.torn, t.damaged, t.lost);
+    std::printf("power cuts: %d cuts (%d with a torn write), %d broken, %d lost or wrong\n", t.cuts,
+                t.torn, t.damaged, t.lost);
     EXPECT_GT(t.cuts, 2000);
     EXPECT_EQ(t.damaged, 0);
     EXPECT_EQ(t.lost, 0);
@@ -163,8 +163,8 @@ TEST_F(SavePowerTest, ControlRunsWithWeakerSyncingLoseSaves) {
         SCOPED_TRACE(mode);
         DBWrapper::setSyncMode(mode);
         Tally t = cutRandomly(300, 7, false);
-        std::printf("control, synchronous=%s: %d cuts, %d broken, %d lost or wrong\n", mode,
-                    t.cuts, t.damaged, t.lost);
+        std::printf("control, synchronous=%s: %d cuts, %d broken, %d lost or wrong\n", mode, t.cuts,
+                    t.damaged, t.lost);
         EXPECT_GT(t.damaged + t.lost, 0);
     }
 }

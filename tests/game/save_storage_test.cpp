@@ -27,16 +27,15 @@ class SaveStorageTest : public testing_support::GameTest {
         std::pair<long long, long long> out{-1, -1};
         if (sqlite3_open_v2(dbPath().c_str(), &db, SQLITE_OPEN_READWRITE, "unix") == SQLITE_OK) {
             sqlite3_stmt* st = nullptr;
-            bool ok = sqlite3_prepare_v2(db, "pragma integrity_check", -1, &st, nullptr) ==
-                          SQLITE_OK &&
-                      sqlite3_step(st) == SQLITE_ROW &&
-                      std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) ==
-                          "ok";
+            bool ok =
+                sqlite3_prepare_v2(db, "pragma integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW &&
+                std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) == "ok";
             sqlite3_finalize(st);
             st = nullptr;
             if (ok &&
-                sqlite3_prepare_v2(db, "select no, visit_cnt from user_table where id = 1", -1,
-                                   &st, nullptr) == SQLITE_OK &&
+                sqlite3_prepare_v2(db, "select no, visit_cnt from user_table where id = 1", -1, &st,
+                                   nullptr) == SQLITE_OK &&
                 sqlite3_step(st) == SQLITE_ROW)
                 out = {sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1)};
             sqlite3_finalize(st);

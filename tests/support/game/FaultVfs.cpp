@@ -74,9 +74,18 @@ int fDeviceCharacteristics(sqlite3_file* f) {
 }
 
 // Version 1: no shared memory, so only rollback journals (what the save uses) are possible.
-const sqlite3_io_methods kMethods = {1,          fClose,        fRead,         fWrite,
-                                     fTruncate,  fSync,         fFileSize,     fLock,
-                                     fUnlock,    fCheckReserved, fFileControl, fSectorSize,
+const sqlite3_io_methods kMethods = {1,
+                                     fClose,
+                                     fRead,
+                                     fWrite,
+                                     fTruncate,
+                                     fSync,
+                                     fFileSize,
+                                     fLock,
+                                     fUnlock,
+                                     fCheckReserved,
+                                     fFileControl,
+                                     fSectorSize,
                                      fDeviceCharacteristics};
 
 int vOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
