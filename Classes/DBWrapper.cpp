@@ -52,7 +52,7 @@ sqlite3* DBWrapper::openDB() {
     std::string pragma = "pragma synchronous=" + g_syncMode;
     g_lastOpenCode = sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
     if (g_lastOpenCode != SQLITE_OK) {
-        eng::log("DB OPEN 失敗 : %s", sqlite3_errstr(g_lastOpenCode));
+        eng::log("DB OPEN 失敗"); // the callers name the reason in their own lines
         sqlite3_close(db);
         return nullptr;
     }
