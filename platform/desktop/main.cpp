@@ -1,11 +1,7 @@
 // Desktop and headless entry: reads the command line, wires the runtime to the game.
+#include "Constants.h"
 #include "DesktopHost.h"
-#include "GameApplication.h"
-#include "GameSettings.h"
-#include "eng/FileUtils.h"
-#include "eng/Host.h"
-#include "eng/Log.h"
-#include "eng/Runtime.h"
+#include "Launch.h"
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,11 +35,11 @@ int main(int argc, char** argv) {
         std::fputs(eng::kUsage, stderr);
         return 2;
     }
-    eng::log("main: skyvolt starting");
-    declareSettings();
-    eng::FileUtils::getInstance().setAssetRoot(findAssets(argv[0]));
-    if (!options.headless) eng::Host::install(std::make_unique<DesktopHost>());
-    GameApplication::setStartStage(options.stage);
-    GameApplication app;
-    return eng::runGame(options, app, nullptr);
+    // Our own games' icons, where the phone shows the host's banner.
+    options.strip = {{"hoshi_catch.png", "kumo_jump.png", "sakana_swim.png", "yuki_run.png"},
+                     {24, 32, 64, 255},
+                     50};
+    std::unique_ptr<eng::Host> host;
+    if (!options.headless) host = std::make_unique<DesktopHost>();
+    return launchGame(options, findAssets(argv[0]), std::move(host));
 }

@@ -87,18 +87,24 @@ TEST(SaveKill, KilledAtRandomMomentsTheSaveStaysWholeAndNeverGoesBack) {
         Child c(args);
         ASSERT_EQ(c.wait(120), 0);
     }
-    const long windowUs =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+    auto micros = [](auto since) {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::steady_clock::now() - since)
             .count();
+    };
+    // The window follows the machine's load: a run that ends before its kill narrows it.
+    long windowUs = micros(t0);
 
     Save before = inspect(db);
     int kills = 0, finished = 0, advanced = 0;
     for (int i = 0; i < kRounds; ++i) {
         long long stage = std::min<long long>(before.exists ? before.no : 1, 20);
+        auto started = std::chrono::steady_clock::now();
         Child c(run(stage));
         sleepMicros(std::uniform_int_distribution<long>(0, windowUs)(rng));
         c.signal(SIGKILL);
         int status = c.wait(60);
+        windowUs = status == 0 ? micros(started) * 9 / 10 : windowUs * 51 / 50;
         kills += status == 128 + SIGKILL;
         finished += status == 0;
         ASSERT_TRUE(status == 0 || status == 128 + SIGKILL) << "exit " << status;
