@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Random play: drives the real binary headless through every screen with random taps, drags,
-multi-touch (including ups and moves for ids never put down) and keys (mostly the back key).
+multi-touch (including ups and moves for ids never put down), keys (mostly the back key) and
+now and then a trip to the background.
 
 Each worker keeps its own save folder and launches the game again and again; at the end the
 save must hold `no` in 1..21 and `visit_cnt` equal to the launches made. Any sanitizer report,
@@ -73,6 +74,15 @@ def random_script(rng, start, frames):
             lines.append(f"{f} key 6")
         elif r < 0.94:
             lines.append(f"{f} key {rng.randint(0, 199)}")
+        elif r < 0.945:
+            # The phone's home button: away for a moment, then back (sometimes touched while away).
+            back = f + rng.randint(1, 120)
+            lines.append(f"{f} background")
+            if rng.random() < 0.3:
+                x, y = random_point(rng)
+                lines.append(f"{f + 1} tap {x:.1f} {y:.1f}")
+            lines.append(f"{back} foreground")
+            f = back
         # else: the child looks at the screen for a while
     return lines
 
