@@ -2,7 +2,8 @@
 # that scripts/setup-web built from Debian's sources (SKYVOLT_WEB_PREFIX). scripts/build-web
 # configures it; the page and its files land in <build>/site.
 set(SKYVOLT_WEB_PREFIX "" CACHE PATH "Libraries built by scripts/setup-web")
-if(NOT EXISTS "${SKYVOLT_WEB_PREFIX}/lib/libSDL2.a")
+if(NOT EXISTS "${SKYVOLT_WEB_PREFIX}/lib/libSDL2.a" OR
+   NOT EXISTS "${SKYVOLT_WEB_PREFIX}/lib/libturbojpeg.a")
   message(FATAL_ERROR "No web libraries in '${SKYVOLT_WEB_PREFIX}': run scripts/setup-web")
 endif()
 set(P "${SKYVOLT_WEB_PREFIX}")
@@ -32,7 +33,7 @@ set_target_properties(skyvolt PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "
 target_link_libraries(skyvolt PRIVATE skyvolt_game
   "${P}/lib/libSDL2_ttf.a" "${P}/lib/libfreetype.a" "${P}/lib/libSDL2_image.a"
   "${P}/lib/libSDL2_mixer.a" "${P}/lib/libSDL2.a" "${P}/lib/libbox2d.a" "${P}/lib/libsqlite3.a"
-  "${P}/lib/libspng.a" "${P}/lib/libjpeg.a" "${P}/lib/libz.a")
+  "${P}/lib/libspng.a" "${P}/lib/libturbojpeg.a" "${P}/lib/libjpeg.a" "${P}/lib/libz.a")
 
 set(WEB_DIR "${CMAKE_SOURCE_DIR}/platform/web")
 # The data file: pictures, sounds and the database script, and the two cut-down fonts.
