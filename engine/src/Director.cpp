@@ -156,6 +156,7 @@ void Director::drawScene() {
         t = t < 0 ? 0 : (t > 1 ? 1 : t);
         renderer_->fillScreen(Color4B{0, 0, 0, static_cast<uint8_t>(t * 255)});
     }
+    renderer_->endFrame();
 }
 
 } // namespace eng

@@ -1,10 +1,10 @@
 #include "eng/Texture.h"
+#include "backend/SdlHandles.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
 #include "eng/Image.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
-#include <SDL.h>
 
 #include <set>
 
@@ -19,30 +19,33 @@ std::set<Texture*>& liveTextures() {
 
 Texture::~Texture() {
     liveTextures().erase(this);
-    if (tex_) SDL_DestroyTexture(tex_);
+    if (tex_) SDL_DestroyTexture(backend::sdl(tex_));
 }
 
 void Texture::invalidateAll() {
     for (Texture* t : liveTextures())
-        if (t->tex_) SDL_DestroyTexture(t->tex_), t->tex_ = nullptr;
+        if (t->tex_) SDL_DestroyTexture(backend::sdl(t->tex_)), t->tex_ = nullptr;
 }
 
-Texture* Texture::createWithSurface(SDL_Surface* surface) {
+Texture* Texture::createWithPixels(PixelsHandle* pixels) {
+    SDL_Surface* surface = backend::sdl(pixels);
     if (!surface || surface->w <= 0 || surface->h <= 0) return nullptr;
     auto* t = new (std::nothrow) Texture();
     if (!t) return nullptr;
     liveTextures().insert(t);
     t->w_ = surface->w;
     t->h_ = surface->h;
+    t->opaque_ = backend::isOpaque(surface);
     Renderer* r = Director::getInstance()->getRenderer();
-    if (r && r->sdl()) {
-        t->tex_ = SDL_CreateTextureFromSurface(r->sdl(), surface);
-        if (!t->tex_) {
+    if (r && r->handle()) {
+        SDL_Texture* tex = SDL_CreateTextureFromSurface(backend::sdl(r->handle()), surface);
+        if (!tex) {
             log("texture: %s", SDL_GetError());
             delete t;
             return nullptr;
         }
-        SDL_SetTextureBlendMode(t->tex_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        t->tex_ = backend::handle(tex);
     }
     // Without a renderer (no drawing at all) the texture still knows its size.
     t->autorelease();
@@ -50,8 +53,8 @@ Texture* Texture::createWithSurface(SDL_Surface* surface) {
 }
 
 Texture* Texture::createWithImage(Image* image) {
-    if (!image || !image->surface()) return nullptr;
-    return createWithSurface(image->surface());
+    if (!image || !image->handle()) return nullptr;
+    return createWithPixels(image->handle());
 }
 
 Size Texture::getContentSize() const {

@@ -1,12 +1,10 @@
 // Textures and the texture cache.
 #pragma once
+#include "eng/Handles.h"
 #include "eng/Ref.h"
 #include "eng/Types.h"
 #include <map>
 #include <string>
-
-struct SDL_Texture;
-struct SDL_Surface;
 
 namespace eng {
 
@@ -16,13 +14,15 @@ class Texture : public Ref {
   public:
     /// Builds a texture from decoded pixels; null if the renderer cannot take it.
     static Texture* createWithImage(Image* image);
-    /// Takes ownership of the surface's pixels (the surface itself stays the caller's).
-    static Texture* createWithSurface(SDL_Surface* surface);
+    /// Uploads a copy of the pixels (they stay the caller's).
+    static Texture* createWithPixels(PixelsHandle* pixels);
     int getPixelsWide() const { return w_; }
     int getPixelsHigh() const { return h_; }
     /// Size in design pixels (pixels over the content scale factor).
     Size getContentSize() const;
-    SDL_Texture* sdlTexture() const { return tex_; }
+    /// True when every pixel is fully opaque: drawn as a plain copy, without blending.
+    bool isOpaque() const { return opaque_; }
+    TextureHandle* handle() const { return tex_; }
     /// Bare file name it came from ("" when built from memory).
     const std::string& getFileName() const { return file_; }
     void setFileName(const std::string& f) { file_ = f; }
@@ -32,8 +32,9 @@ class Texture : public Ref {
   private:
     Texture() = default;
     ~Texture() override;
-    SDL_Texture* tex_ = nullptr;
+    TextureHandle* tex_ = nullptr;
     int w_ = 0, h_ = 0;
+    bool opaque_ = false;
     std::string file_;
 };
 

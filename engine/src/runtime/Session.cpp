@@ -1,4 +1,5 @@
 #include "runtime/Session.h"
+#include "backend/SdlHandles.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
 #include "eng/Http.h"
@@ -30,7 +31,7 @@ void initSdlOnce(bool video) {
 }
 
 Session::Session(std::unique_ptr<backend::Target> target)
-    : target_(std::move(target)), renderer_(target_ ? target_->renderer() : nullptr, nullptr) {
+    : target_(std::move(target)), renderer_(target_ ? backend::handle(target_->renderer()) : nullptr, nullptr) {
     Director::getInstance()->setRenderer(&renderer_);
     Director::getInstance()->setAfterTick([] {
         if (HttpClient* c = HttpClient::existing()) c->dispatchResponses();
