@@ -3,6 +3,7 @@
 #include "Constants.h"
 #include "Energy.h"
 #include "GameLayer.h"
+#include "ItemIndex.h"
 #include "Manager.h"
 #include "MyListener.h"
 #include "Player.h"
@@ -162,6 +163,7 @@ Energy* Haikei::addEnergy(int kind, float x, float y, std::vector<eng::RefPtr<En
     e->setPosition(x, y);
     addChild(e, -5);
     into.emplace_back(e);
+    (&into == &bombs ? bombIndex : energyIndex).add(e);
     return e;
 }
 
@@ -220,9 +222,8 @@ void Haikei::update(float /*dt*/) {
         if (fieldY + heroY < kPlayBottom) miss();
 
         const eng::Rect box = player->getBoundingBox();
-        for (const auto& e : energies) {
-            if (state != 0) break;
-            if (e->getIsGet() != 0 || !box.containsPoint(e->getPosition())) continue;
+        energyIndex.forEachIn(box, [&](Energy* e) {
+            if (state != 0) return;
             e->pickUp();
             const b2Vec2 v = playerBody->GetLinearVelocity();
             if (e->getType() == 1) {
@@ -232,7 +233,7 @@ void Haikei::update(float /*dt*/) {
                 Util::sound(SOUND_FIRE_2);
                 if (v.y < kEnergy2Speed) playerBody->SetLinearVelocity(b2Vec2(v.x, kEnergy2Speed));
             }
-        }
+        });
 
         if (goalY < heroY) clear();
     } else if (state == 2) {
@@ -243,8 +244,7 @@ void Haikei::update(float /*dt*/) {
     }
 
     const eng::Rect box = player->getBoundingBox();
-    for (const auto& b : bombs) {
-        if (b->getIsGet() != 0 || !box.containsPoint(b->getPosition())) continue;
+    bombIndex.forEachIn(box, [&](Energy* b) {
         b->pickUp();
         player->bomb();
         if (b->getPositionX() < heroX) {
@@ -257,7 +257,7 @@ void Haikei::update(float /*dt*/) {
         eng::log("bomb x:%f y:%f", b->getPositionX(), b->getPositionY());
         bomb();
         miss();
-    }
+    });
 
     player->firePower(playerBody->GetLinearVelocity().y);
 }

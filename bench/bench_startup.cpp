@@ -17,12 +17,13 @@ void runProcess(const std::string& cmd, benchmark::State& state) {
 }
 
 std::string gameCommand() {
-    return std::string("SDL_AUDIODRIVER=dummy '") + SKYVOLT_BINARY + "' --headless --frames 1 --data-dir '" +
-           g_dataDir + "' >/dev/null 2>&1";
+    return std::string("SDL_AUDIODRIVER=dummy '") + SKYVOLT_BINARY +
+           "' --headless --frames 1 --data-dir '" + g_dataDir + "' >/dev/null 2>&1";
 }
 
 std::string bareCommand() {
-    return std::string("'") + BARE_SDL_FRAME + "' '" + SKYVOLT_SOURCE_ASSETS + "/Retina/help_back.png' >/dev/null 2>&1";
+    return std::string("'") + BARE_SDL_FRAME + "' '" + SKYVOLT_SOURCE_ASSETS +
+           "/Retina/help_back.png' >/dev/null 2>&1";
 }
 
 void BM_BareSdlFirstFrame(benchmark::State& state) {
