@@ -54,6 +54,11 @@ void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Col
     for (int i = 0; i < 4; ++i)
         screen[i] =
             SDL_FPoint{vp.origin.x + corners[i].x * s, vp.origin.y + (dh - corners[i].y) * s};
+    if (observer_) {
+        DrawnQuad q{tex, {}, uv, color, blend};
+        for (int i = 0; i < 4; ++i) q.corners[i] = Vec2(screen[i].x, screen[i].y);
+        observer_(q);
+    }
     SDL_Texture* t = backend::sdl(tex->handle());
     const bool opaque = tex->isOpaque() && color.a == 255 && blend == Blend::Alpha;
     SDL_SetTextureBlendMode(t, blend == Blend::Additive ? SDL_BLENDMODE_ADD

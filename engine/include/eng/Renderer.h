@@ -2,6 +2,7 @@
 #pragma once
 #include "eng/Handles.h"
 #include "eng/Types.h"
+#include <functional>
 
 namespace eng {
 
@@ -9,6 +10,15 @@ class Texture;
 class View;
 
 enum class Blend { Alpha, Additive };
+
+/// One quad as asked for, its corners in pixels of the target (y down).
+struct DrawnQuad {
+    const Texture* texture;
+    Vec2 corners[4];
+    Rect uv;
+    Color4B color;
+    Blend blend;
+};
 
 class Renderer {
   public:
@@ -27,6 +37,8 @@ class Renderer {
     void present();
     RenderHandle* handle() const { return target_; }
     long quadsDrawn() const { return quads_; }
+    /// Told of every quad drawn (for recording a frame's drawing).
+    void setQuadObserver(std::function<void(const DrawnQuad&)> fn) { observer_ = std::move(fn); }
     /// Frames whose clear was skipped because their first picture covered them.
     long clearsSkipped() const { return clearsSkipped_; }
 
@@ -41,6 +53,7 @@ class Renderer {
     bool clearOwed_ = false;
     bool coverable_ = false;
     int outW_ = 0, outH_ = 0;
+    std::function<void(const DrawnQuad&)> observer_;
 };
 
 } // namespace eng
