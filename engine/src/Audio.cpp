@@ -1,11 +1,30 @@
 #include "eng/Audio.h"
+#include "backend/Mixer.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
 #include <SDL.h>
-#include <SDL_mixer.h>
 #include <cmath>
 
 namespace eng {
+
+namespace {
+
+bool openMixer(const backend::Mixer& mix) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("audio: %s", SDL_GetError());
+        return false;
+    }
+    mix.Init(MIX_INIT_MP3);
+    if (mix.OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log("audio: %s", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    mix.AllocateChannels(16);
+    return true;
+}
+
+} // namespace
 
 Audio& Audio::getInstance() {
     static Audio a;
@@ -14,42 +33,41 @@ Audio& Audio::getInstance() {
 
 bool Audio::open(bool withDevice) {
     if (open_) return true;
-    // Without a device the dummy driver still lets the mixer decode every file.
-    if (!withDevice) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("audio: %s", SDL_GetError());
-        return false;
-    }
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("audio: %s", Mix_GetError());
-        return false;
-    }
-    Mix_AllocateChannels(16);
+    // Without a device nothing is opened or decoded: sounds are only reported to the observer.
+    // (The dummy driver would cost a mixing thread and a wait of a buffer's length at close.)
+    if (!withDevice) return true;
+    const backend::Mixer* mix = backend::Mixer::get();
+    if (!mix || !openMixer(*mix)) return false;
     open_ = true;
     return true;
 }
 
 void Audio::close() {
+    const backend::Mixer* mix = open_ ? backend::Mixer::get() : nullptr;
     for (auto& [k, c] : chunks_)
-        if (c) Mix_FreeChunk(c);
+        if (c && mix) mix->FreeChunk(c);
     chunks_.clear();
-    if (open_) Mix_CloseAudio();
+    if (mix) {
+        mix->CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     open_ = false;
 }
 
 Mix_Chunk* Audio::load(const std::string& file) {
+    if (!open_) return nullptr;
     auto it = chunks_.find(file);
     if (it != chunks_.end()) return it->second;
-    if (!open_) return nullptr;
     std::string path = FileUtils::getInstance().fullPathForFilename(file);
-    Mix_Chunk* c = path.empty() ? nullptr : Mix_LoadWAV(path.c_str());
+    SDL_RWops* rw = path.empty() ? nullptr : SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Chunk* c = rw ? backend::Mixer::get()->LoadWAV_RW(rw, 1) : nullptr;
     if (!c) log("audio: cannot load %s", file.c_str());
     chunks_[file] = c;
     return c;
 }
 
 bool Audio::preloadEffect(const std::string& file) {
+    if (!open_) return !FileUtils::getInstance().fullPathForFilename(file).empty();
     return load(file) != nullptr;
 }
 
@@ -57,8 +75,9 @@ int Audio::playEffect(const std::string& file, bool loop, float, float, float ga
     if (observer_) observer_(file);
     Mix_Chunk* c = load(file);
     if (!c) return -1;
-    Mix_VolumeChunk(c, static_cast<int>(std::lround(MIX_MAX_VOLUME * volume_ * gain)));
-    return Mix_PlayChannel(-1, c, loop ? -1 : 0);
+    const backend::Mixer* mix = backend::Mixer::get();
+    mix->VolumeChunk(c, static_cast<int>(std::lround(MIX_MAX_VOLUME * volume_ * gain)));
+    return mix->PlayChannelTimed(-1, c, loop ? -1 : 0, -1);
 }
 
 void Audio::setEffectsVolume(float v) {
@@ -66,10 +85,23 @@ void Audio::setEffectsVolume(float v) {
 }
 
 long Audio::decodedSamples(const std::string& fullPath) {
-    Mix_Chunk* c = Mix_LoadWAV(fullPath.c_str());
-    if (!c) return -1;
-    long n = static_cast<long>(c->alen / 4); // 16-bit stereo frames
-    Mix_FreeChunk(c);
+    const backend::Mixer* mix = backend::Mixer::get();
+    if (!mix) return -1;
+    // Decoding needs an opened mixer; without a device the dummy driver stands in for one.
+    Audio& a = getInstance();
+    bool own = !a.open_;
+    if (own) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        if (!openMixer(*mix)) return -1;
+    }
+    SDL_RWops* rw = SDL_RWFromFile(fullPath.c_str(), "rb");
+    Mix_Chunk* c = rw ? mix->LoadWAV_RW(rw, 1) : nullptr;
+    long n = c ? static_cast<long>(c->alen / 4) : -1; // 16-bit stereo frames
+    if (c) mix->FreeChunk(c);
+    if (own) {
+        mix->CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     return n;
 }
 

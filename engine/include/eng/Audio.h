@@ -11,10 +11,12 @@ namespace eng {
 class Audio {
   public:
     static Audio& getInstance();
-    /// Opens the output: a real device, or none (decoding still works, nothing is heard).
+    /// Opens the output: a real device, or none (nothing is opened or decoded; every effect
+    /// asked for still reaches the play observer).
     bool open(bool withDevice);
     void close();
-    /// Decodes and keeps the file; false when it cannot be decoded.
+    /// Decodes and keeps the file; false when it cannot be decoded. Without a device: false
+    /// when the file is missing.
     bool preloadEffect(const std::string& file);
     /// Plays once (loop false). Returns a handle, or -1 when nothing plays.
     int playEffect(const std::string& file, bool loop = false, float pitch = 1, float pan = 0,
@@ -24,7 +26,8 @@ class Audio {
     float getEffectsVolume() const { return volume_; }
     /// Called for every effect asked to play (the trace).
     void setPlayObserver(std::function<void(const std::string&)> fn) { observer_ = std::move(fn); }
-    /// Decodes a file with the same loader as preloadEffect and reports the sample count.
+    /// Decodes a file with the same loader as preloadEffect and reports the sample count
+    /// (-1 when it cannot be decoded). Works with or without a device.
     static long decodedSamples(const std::string& fullPath);
 
     ~Audio() { close(); }
