@@ -71,8 +71,8 @@ Run runProcess(const std::vector<std::string>& args) {
 const std::string kNoServer = "icon_list_url=http://127.0.0.1:9/list.txt";
 
 std::vector<std::string> gameArgs(const std::string& dataDir, const std::string& script) {
-    return {SKYVOLT_BINARY, "--headless", "--data-dir", dataDir, "--script", script,
-            "--set",        kNoServer};
+    return {SKYVOLT_BINARY, "--headless", "--data-dir", dataDir,
+            "--script",     script,       "--set",      kNoServer};
 }
 
 std::vector<std::string> bareArgs() {

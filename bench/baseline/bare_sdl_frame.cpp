@@ -8,7 +8,8 @@ int main(int argc, char** argv) {
     SDL_SetMainReady();
     if (SDL_Init(0) != 0) return 1;
     IMG_Init(IMG_INIT_PNG);
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 640, 1136, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* target =
+        SDL_CreateRGBSurfaceWithFormat(0, 640, 1136, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* r = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
     if (!r) return 1;
     SDL_Texture* tex = nullptr;

@@ -6,7 +6,14 @@
 #include "eng/Log.h"
 #include "eng/Renderer.h"
 
+#include <condition_variable>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <deque>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace eng {
 
@@ -62,14 +69,91 @@ Size Texture::getContentSize() const {
     return Size(w_ / f, h_ / f);
 }
 
+// Decodes files in turn on one worker thread; the main thread alone makes textures.
+struct TextureCache::Preloader {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::pair<std::string, std::string>> todo; // file, full path
+    std::map<std::string, Image*> done;                   // null: could not decode
+    std::set<std::string> asked;                          // main thread only
+    bool stop = false;
+    std::thread worker;
+
+    Preloader() : worker([this] { run(); }) {}
+    ~Preloader() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        worker.join();
+        for (auto& [f, img] : done)
+            if (img) img->release();
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return stop || !todo.empty(); });
+            if (stop) return;
+            auto [file, path] = todo.front();
+            todo.pop_front();
+            lock.unlock();
+            Image* img = Image::create();
+            if (!img->initWithImageFile(path)) img->release(), img = nullptr;
+            lock.lock();
+            done[file] = img;
+            changed.notify_all();
+        }
+    }
+
+    /// The decoded picture of a file asked for, waiting for it if need be.
+    Image* take(const std::string& file) {
+        asked.erase(file);
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return done.count(file) != 0; });
+        Image* img = done[file];
+        done.erase(file);
+        return img;
+    }
+};
+
+TextureCache::TextureCache() = default;
+
+TextureCache::~TextureCache() {
+    preloader_.reset();
+}
+
 TextureCache& TextureCache::getInstance() {
     static TextureCache cache;
     return cache;
 }
 
+Texture* TextureCache::insert(const std::string& file, Image* decoded, bool spared) {
+    if (!decoded) {
+        log("texture: cannot decode %s", file.c_str());
+        return nullptr;
+    }
+    Texture* t = Texture::createWithImage(decoded);
+    if (!t) return nullptr;
+    auto slash = file.find_last_of('/');
+    t->setFileName(slash == std::string::npos ? file : file.substr(slash + 1));
+    t->retain();
+    cache_[file] = Entry{t, spared};
+    return t;
+}
+
 Texture* TextureCache::addImage(const std::string& file) {
     auto it = cache_.find(file);
-    if (it != cache_.end()) return it->second;
+    if (it != cache_.end()) {
+        it->second.spared = false;
+        return it->second.texture;
+    }
+    if (preloader_ && preloader_->asked.count(file)) {
+        RefPtr<Image> img(preloader_->take(file));
+        if (img) img->release(); // RefPtr holds the only reference
+        return insert(file, img.get(), false);
+    }
     std::string path = FileUtils::getInstance().fullPathForFilename(file);
     if (path.empty()) {
         log("texture: %s not found", file.c_str());
@@ -77,21 +161,68 @@ Texture* TextureCache::addImage(const std::string& file) {
     }
     RefPtr<Image> img(Image::create());
     img->release(); // RefPtr holds the only reference
-    if (!img->initWithImageFile(path)) {
-        log("texture: cannot decode %s", file.c_str());
-        return nullptr;
+    return insert(file, img->initWithImageFile(path) ? img.get() : nullptr, false);
+}
+
+void TextureCache::preload(const std::vector<std::string>& files) {
+    for (const std::string& file : files) {
+        if (cache_.count(file) || (preloader_ && preloader_->asked.count(file))) continue;
+        std::string path = FileUtils::getInstance().fullPathForFilename(file);
+        if (path.empty()) {
+            log("texture: %s not found", file.c_str());
+            continue;
+        }
+        if (!preloader_) preloader_ = std::make_unique<Preloader>();
+        preloader_->asked.insert(file);
+        {
+            std::lock_guard<std::mutex> lock(preloader_->mutex);
+            preloader_->todo.emplace_back(file, path);
+        }
+        preloader_->changed.notify_all();
     }
-    Texture* t = Texture::createWithImage(img.get());
-    if (!t) return nullptr;
-    auto slash = file.find_last_of('/');
-    t->setFileName(slash == std::string::npos ? file : file.substr(slash + 1));
-    t->retain();
-    cache_[file] = t;
-    return t;
+}
+
+void TextureCache::finishPreloads(int most) {
+    if (!preloader_ || preloader_->asked.empty()) return;
+    for (int i = 0; i < most; ++i) {
+        std::string file;
+        {
+            std::lock_guard<std::mutex> lock(preloader_->mutex);
+            for (auto& [f, img] : preloader_->done)
+                if (preloader_->asked.count(f)) {
+                    file = f;
+                    break;
+                }
+        }
+        if (file.empty()) return;
+        RefPtr<Image> img(preloader_->take(file));
+        if (img) img->release();
+        insert(file, img.get(), true);
+    }
+}
+
+void TextureCache::removeUnused() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        Entry& e = it->second;
+        if (e.texture->getReferenceCount() > 1) {
+            ++it;
+        } else if (e.spared) {
+            e.spared = false;
+            ++it;
+        } else {
+            e.texture->release();
+            it = cache_.erase(it);
+        }
+    }
+#ifdef __GLIBC__
+    // Hand the freed pages back now: the screen that comes next reuses little of them.
+    malloc_trim(0);
+#endif
 }
 
 void TextureCache::removeAll() {
-    for (auto& [k, t] : cache_) t->release();
+    preloader_.reset();
+    for (auto& [k, e] : cache_) e.texture->release();
     cache_.clear();
 }
 

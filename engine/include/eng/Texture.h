@@ -4,7 +4,9 @@
 #include "eng/Ref.h"
 #include "eng/Types.h"
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -44,11 +46,28 @@ class TextureCache {
     /// The cached texture of a file, loading it on first use; null (and a log line) if missing.
     /// The cache keeps one reference.
     Texture* addImage(const std::string& file);
+    /// Starts decoding the files on a worker thread, for the screen that comes next; they
+    /// become textures at finishPreloads (or at once when addImage asks for one still on its
+    /// way). A preloaded texture outlives one removeUnused without being used.
+    void preload(const std::vector<std::string>& files);
+    /// Turns up to `most` decoded pictures into textures (once a frame, from the director).
+    void finishPreloads(int most = 1);
+    /// Drops the textures only the cache still holds (when a screen has gone).
+    void removeUnused();
     void removeAll();
     size_t size() const { return cache_.size(); }
+    ~TextureCache();
 
   private:
-    std::map<std::string, Texture*> cache_;
+    TextureCache();
+    Texture* insert(const std::string& file, Image* decoded, bool spared);
+    struct Entry {
+        Texture* texture;
+        bool spared; // preloaded and not asked for yet
+    };
+    std::map<std::string, Entry> cache_;
+    struct Preloader;
+    std::unique_ptr<Preloader> preloader_;
 };
 
 } // namespace eng

@@ -22,7 +22,8 @@ Mixer load() {
     }
     bool ok = bind(lib, "Mix_Init", m.Init) && bind(lib, "Mix_OpenAudio", m.OpenAudio) &&
               bind(lib, "Mix_AllocateChannels", m.AllocateChannels) &&
-              bind(lib, "Mix_LoadWAV_RW", m.LoadWAV_RW) && bind(lib, "Mix_FreeChunk", m.FreeChunk) &&
+              bind(lib, "Mix_LoadWAV_RW", m.LoadWAV_RW) &&
+              bind(lib, "Mix_FreeChunk", m.FreeChunk) &&
               bind(lib, "Mix_VolumeChunk", m.VolumeChunk) &&
               bind(lib, "Mix_PlayChannelTimed", m.PlayChannelTimed) &&
               bind(lib, "Mix_CloseAudio", m.CloseAudio);
@@ -45,9 +46,8 @@ const Mixer* Mixer::get() {
 
 // Platforms that link the mixer in (phone, web).
 const Mixer* Mixer::get() {
-    static const Mixer m{Mix_Init,       Mix_OpenAudio,    Mix_AllocateChannels,
-                         Mix_LoadWAV_RW, Mix_FreeChunk,    Mix_VolumeChunk,
-                         Mix_PlayChannelTimed, Mix_CloseAudio};
+    static const Mixer m{Mix_Init,      Mix_OpenAudio,   Mix_AllocateChannels, Mix_LoadWAV_RW,
+                         Mix_FreeChunk, Mix_VolumeChunk, Mix_PlayChannelTimed, Mix_CloseAudio};
     return &m;
 }
 
