@@ -267,6 +267,7 @@ void Haikei::miss() {
     state = 1;
     Util::sound(SOUND_MISS);
     if (Manager* hud = Manager::getInstance()) hud->dispMiss();
+    if (GameLayer* layer = GameLayer::getInstance()) layer->preloadNext(false);
     scheduleOnce([this](float dt) { missE(dt); }, kMissDelay, "missE");
 }
 
@@ -278,6 +279,7 @@ void Haikei::clear() {
     state = 2;
     Util::sound(SOUND_CLEAR);
     if (Manager* hud = Manager::getInstance()) hud->dispGoal();
+    if (GameLayer* layer = GameLayer::getInstance()) layer->preloadNext(true);
     scheduleOnce([this](float dt) { clearE(dt); }, kClearDelay, "clearE");
 }
 

@@ -9,11 +9,14 @@
 #include "eng/Settings.h"
 #include "eng/Trace.h"
 #include "eng/View.h"
+#include "runtime/FrameLog.h"
 #include "runtime/Session.h"
 #include <SDL.h>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace eng {
 
@@ -110,6 +113,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
     int nextFinger = 1;
     size_t cursor = 0;
     bool background = false;
+    runtime::FrameLog frameLog;
     Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 next = SDL_GetPerformanceCounter();
     auto toDesign = [&](float px, float py) {
@@ -208,6 +212,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         double interval = d->getAnimationInterval();
         d->mainLoop(static_cast<float>(interval), true);
         s.target()->present();
+        frameLog.presented();
         afterFrameOutputs(s, outs, frame);
         ++frame;
         if (quit || d->isEnding()) break;
@@ -216,7 +221,8 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         Uint64 now = SDL_GetPerformanceCounter();
         if (now < next) {
             double wait = static_cast<double>(next - now) / static_cast<double>(freq);
-            SDL_Delay(static_cast<Uint32>(wait * 1000));
+            // To the microsecond: whole milliseconds would make every interval uneven.
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         } else if (now - next > freq / 4) {
             next = now; // far behind (a stall): start afresh rather than rush
         }
