@@ -67,7 +67,7 @@ bool ClearLayer::init() {
         addChild(menu);
     }
     scheduleOnce([this](float dt) { enableTouch(dt); }, kStartDelay, "enableTouch");
-    screen_pictures::preload(screen_pictures::title());
+    screen_pictures::preloadSoon(this, screen_pictures::title());
     return true;
 }
 

@@ -35,7 +35,7 @@ bool HelpLayer::init() {
     touch->release();
     eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
         this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
-    screen_pictures::preload(screen_pictures::title());
+    screen_pictures::preloadSoon(this, screen_pictures::title());
     return true;
 }
 

@@ -64,7 +64,7 @@ bool ResultLayer::init() {
 
     eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
         this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
-    screen_pictures::preload(screen_pictures::title());
+    screen_pictures::preloadSoon(this, screen_pictures::title());
     return true;
 }
 

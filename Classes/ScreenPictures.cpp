@@ -1,4 +1,5 @@
 #include "ScreenPictures.h"
+#include "eng/Node.h"
 #include "eng/Texture.h"
 
 namespace screen_pictures {
@@ -49,6 +50,11 @@ const std::vector<std::string>& clear() {
 
 void preload(const std::vector<std::string>& pictures) {
     eng::TextureCache::getInstance().preload(pictures);
+}
+
+void preloadSoon(eng::Node* screen, const std::vector<std::string>& pictures) {
+    constexpr float kAfter = 0.3f; // s
+    screen->scheduleOnce([&pictures](float) { preload(pictures); }, kAfter, "preloadNext");
 }
 
 } // namespace screen_pictures

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace eng {
+class Node;
+}
+
 namespace screen_pictures {
 
 const std::vector<std::string>& help();
@@ -15,5 +19,7 @@ const std::vector<std::string>& clear();
 
 /// Starts decoding a screen's pictures on the engine's worker.
 void preload(const std::vector<std::string>& pictures);
+/// The same a moment after `screen` is made, so that its own arrival (and a start-up) goes first.
+void preloadSoon(eng::Node* screen, const std::vector<std::string>& pictures);
 
 } // namespace screen_pictures

@@ -86,7 +86,7 @@ bool SelectLayer::init() {
 
     eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
         this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
-    screen_pictures::preload(screen_pictures::game());
+    screen_pictures::preloadSoon(this, screen_pictures::game());
     return true;
 }
 

@@ -69,7 +69,7 @@ bool TitleLayer::init() {
 
     eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
         this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
-    screen_pictures::preload(screen_pictures::select());
+    screen_pictures::preloadSoon(this, screen_pictures::select());
     return true;
 }
 

@@ -15,13 +15,17 @@ double nowMs() {
 
 FrameLog::FrameLog() {
     if (const char* p = std::getenv("SKYVOLT_FRAME_LOG")) path_ = p;
-    if (!path_.empty()) intervals_.reserve(60 * 600);
+    if (!path_.empty()) frames_.reserve(60 * 600);
+}
+
+void FrameLog::started() {
+    if (!path_.empty()) start_ = nowMs();
 }
 
 void FrameLog::presented() {
     if (path_.empty()) return;
     double now = nowMs();
-    if (last_ >= 0) intervals_.push_back(now - last_);
+    if (last_ >= 0) frames_.emplace_back(now - last_, now - start_);
     last_ = now;
 }
 
@@ -32,7 +36,7 @@ FrameLog::~FrameLog() {
         log("frame log: cannot write %s", path_.c_str());
         return;
     }
-    for (double ms : intervals_) std::fprintf(f, "%.3f\n", ms);
+    for (auto [interval, work] : frames_) std::fprintf(f, "%.3f %.3f\n", interval, work);
     std::fclose(f);
 }
 

@@ -210,6 +210,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         std::vector<ScriptCommand> outs;
         bool quit = s.applyScriptFrame(script, cursor, frame, outs);
         double interval = d->getAnimationInterval();
+        frameLog.started();
         d->mainLoop(static_cast<float>(interval), true);
         s.target()->present();
         frameLog.presented();
