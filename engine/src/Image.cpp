@@ -14,6 +14,36 @@ unsigned be32(const unsigned char* p) {
     return (unsigned(p[0]) << 24) | (unsigned(p[1]) << 16) | (unsigned(p[2]) << 8) | p[3];
 }
 
+// PNG decodes to RGBA bytes; the targets want ARGB words. Swapping red and blue where the pixels
+// lie saves a second picture-sized allocation and a slow generic conversion. The returned
+// surface shares the pixels and owns the decoded one (kept in its userdata).
+SDL_Surface* swapToPictureFormat(SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        auto* row =
+            reinterpret_cast<Uint32*>(static_cast<unsigned char*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 v = row[x];
+            row[x] = (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
+        }
+    }
+    SDL_Surface* shared = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32, s->pitch,
+                                                             backend::kPictureFormat);
+    if (!shared) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    shared->userdata = s;
+    return shared;
+}
+
+void freePixels(PixelsHandle* h) {
+    SDL_Surface* s = backend::sdl(h);
+    if (!s) return;
+    auto* owner = static_cast<SDL_Surface*>(s->userdata);
+    SDL_FreeSurface(s);
+    if (owner) SDL_FreeSurface(owner);
+}
+
 } // namespace
 
 bool Image::peekSize(const unsigned char* d, size_t n, unsigned& w, unsigned& h) {
@@ -50,7 +80,7 @@ bool Image::peekSize(const unsigned char* d, size_t n, unsigned& w, unsigned& h)
 }
 
 Image::~Image() {
-    if (pixels_) SDL_FreeSurface(backend::sdl(pixels_));
+    freePixels(pixels_);
 }
 
 // Keeps decoded pixels in the drawing targets' own format, converted once here.
@@ -62,7 +92,9 @@ bool Image::adopt(PixelsHandle* decoded) {
         return false;
     }
     SDL_Surface* kept = s;
-    if (s->format->format != backend::kPictureFormat) {
+    if (s->format->format == SDL_PIXELFORMAT_ABGR8888) {
+        kept = swapToPictureFormat(s);
+    } else if (s->format->format != backend::kPictureFormat) {
         kept = SDL_ConvertSurfaceFormat(s, backend::kPictureFormat, 0);
         SDL_FreeSurface(s);
     }
@@ -71,7 +103,7 @@ bool Image::adopt(PixelsHandle* decoded) {
 }
 
 bool Image::initWithImageData(const unsigned char* data, size_t len, unsigned maxSide) {
-    if (pixels_) SDL_FreeSurface(backend::sdl(pixels_)), pixels_ = nullptr;
+    freePixels(pixels_), pixels_ = nullptr;
     if (!data || len == 0 || len > static_cast<size_t>(INT32_MAX)) return false;
     unsigned w = 0, h = 0;
     if (!peekSize(data, len, w, h) || w == 0 || h == 0 || w > maxSide || h > maxSide) return false;
@@ -81,7 +113,7 @@ bool Image::initWithImageData(const unsigned char* data, size_t len, unsigned ma
 }
 
 bool Image::initWithImageFile(const std::string& fullPath) {
-    if (pixels_) SDL_FreeSurface(backend::sdl(pixels_)), pixels_ = nullptr;
+    freePixels(pixels_), pixels_ = nullptr;
     return adopt(backend::handle(IMG_Load(fullPath.c_str())));
 }
 
