@@ -95,7 +95,10 @@ struct TextureCache::Preloader {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             changed.wait(lock, [this] { return stop || !todo.empty(); });
-            if (stop) return;
+            if (stop) {
+                SDL_TLSCleanup(); // a decoding error left SDL's message in this thread's storage
+                return;
+            }
             auto [file, path] = todo.front();
             todo.pop_front();
             lock.unlock();
