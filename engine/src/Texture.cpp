@@ -69,7 +69,8 @@ Size Texture::getContentSize() const {
     return Size(w_ / f, h_ / f);
 }
 
-// Decodes files in turn on one worker thread; the main thread alone makes textures.
+// Decodes files in turn on one worker thread; the main thread alone makes textures. At most one
+// decoded picture waits to become a texture, so a batch never holds two copies of itself.
 struct TextureCache::Preloader {
     std::mutex mutex;
     std::condition_variable changed;
@@ -94,7 +95,7 @@ struct TextureCache::Preloader {
     void run() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            changed.wait(lock, [this] { return stop || !todo.empty(); });
+            changed.wait(lock, [this] { return stop || (!todo.empty() && done.empty()); });
             if (stop) {
                 SDL_TLSCleanup(); // a decoding error left SDL's message in this thread's storage
                 return;
@@ -110,14 +111,22 @@ struct TextureCache::Preloader {
         }
     }
 
-    /// The decoded picture of a file asked for, waiting for it if need be.
-    Image* take(const std::string& file) {
-        asked.erase(file);
+    /// A decoded picture: `wanted` if it is ready, else any other; none when nothing is ready
+    /// and `wait` is false. Waits otherwise (the worker is then busy with one of ours).
+    std::pair<std::string, Image*> next(const std::string& wanted, bool wait) {
         std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return done.count(file) != 0; });
-        Image* img = done[file];
-        done.erase(file);
-        return img;
+        if (wait)
+            changed.wait(lock, [&] { return !done.empty(); });
+        else if (done.empty())
+            return {};
+        auto it = done.find(wanted);
+        if (it == done.end()) it = done.begin();
+        std::pair<std::string, Image*> got = *it;
+        done.erase(it);
+        lock.unlock();
+        changed.notify_all(); // the worker may go on
+        asked.erase(got.first);
+        return got;
     }
 };
 
@@ -152,10 +161,12 @@ Texture* TextureCache::addImage(const std::string& file) {
         it->second.spared = false;
         return it->second.texture;
     }
-    if (preloader_ && preloader_->asked.count(file)) {
-        RefPtr<Image> img(preloader_->take(file));
+    while (preloader_ && preloader_->asked.count(file)) {
+        auto [got, decoded] = preloader_->next(file, true);
+        RefPtr<Image> img(decoded);
         if (img) img->release(); // RefPtr holds the only reference
-        return insert(file, img.get(), false);
+        if (got == file) return insert(file, img.get(), false);
+        insert(got, img.get(), true); // one queued before ours
     }
     std::string path = FileUtils::getInstance().fullPathForFilename(file);
     if (path.empty()) {
@@ -188,19 +199,11 @@ void TextureCache::preload(const std::vector<std::string>& files) {
 void TextureCache::finishPreloads(int most) {
     if (!preloader_ || preloader_->asked.empty()) return;
     for (int i = 0; i < most; ++i) {
-        std::string file;
-        {
-            std::lock_guard<std::mutex> lock(preloader_->mutex);
-            for (auto& [f, img] : preloader_->done)
-                if (preloader_->asked.count(f)) {
-                    file = f;
-                    break;
-                }
-        }
-        if (file.empty()) return;
-        RefPtr<Image> img(preloader_->take(file));
+        auto [got, decoded] = preloader_->next("", false);
+        if (got.empty()) return;
+        RefPtr<Image> img(decoded);
         if (img) img->release();
-        insert(file, img.get(), true);
+        insert(got, img.get(), true);
     }
 }
 

@@ -172,6 +172,7 @@ TEST_F(RendererTest, PreloadedPicturesWaitOneScreenChangeAndMissingOnesAreLogged
         engine->frames(1);
     }
     ASSERT_EQ(cache.size(), 1u) << "white.png decoded ahead";
+    engine->frames(1); // the frame's pool lets go of the new texture
     cache.removeUnused();
     EXPECT_EQ(cache.size(), 1u) << "a preloaded picture outlives one purge";
     cache.removeUnused();
