@@ -199,7 +199,8 @@ void TextureCache::preload(const std::vector<std::string>& files) {
 void TextureCache::finishPreloads(int most) {
     if (!preloader_ || preloader_->asked.empty()) return;
     for (int i = 0; i < most; ++i) {
-        auto [got, decoded] = preloader_->next("", false);
+        if (preloader_->asked.empty()) return;
+        auto [got, decoded] = preloader_->next("", waitForPreloads_);
         if (got.empty()) return;
         RefPtr<Image> img(decoded);
         if (img) img->release();

@@ -52,6 +52,9 @@ class TextureCache {
     void preload(const std::vector<std::string>& files);
     /// Turns up to `most` decoded pictures into textures (once a frame, from the director).
     void finishPreloads(int most = 1);
+    /// Headless runs are repeatable: each frame then waits for the next preloaded picture
+    /// instead of taking it only when the worker happens to be done.
+    void setWaitForPreloads(bool wait) { waitForPreloads_ = wait; }
     /// Drops the textures only the cache still holds (when a screen has gone).
     void removeUnused();
     void removeAll();
@@ -68,6 +71,7 @@ class TextureCache {
     std::map<std::string, Entry> cache_;
     struct Preloader;
     std::unique_ptr<Preloader> preloader_;
+    bool waitForPreloads_ = false;
 };
 
 } // namespace eng

@@ -8,6 +8,7 @@
 #include "eng/Log.h"
 #include "eng/Runtime.h"
 #include "eng/Settings.h"
+#include "eng/Texture.h"
 #include "eng/Trace.h"
 #include "eng/View.h"
 #include "runtime/DesktopInput.h"
@@ -316,6 +317,7 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     Director::destroyInstance();
     auto session = std::make_unique<runtime::Session>(std::move(target));
     runtime::Session::connectTrace();
+    TextureCache::getInstance().setWaitForPreloads(o.headless);
     Audio::getInstance().open(!o.headless);
     {
         std::unique_ptr<Host> inner = o.headless ? nullptr : Host::take();
