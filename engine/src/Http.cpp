@@ -53,6 +53,11 @@ void HttpClient::setTimeouts(long connectSeconds, long totalSeconds) {
     totalTimeout_ = totalSeconds;
 }
 
+void HttpClient::setCaBlob(std::string pem) {
+    std::lock_guard<std::mutex> lk(mu_);
+    caBlob_ = std::move(pem);
+}
+
 void HttpClient::send(HttpRequest* r) {
     if (!r) return;
     if (observer_) observer_(r->getUrl());
@@ -98,10 +103,10 @@ void HttpClient::perform(HttpResponse* r) {
         return;
     }
     long connect, total;
-    std::string ca;
+    std::string ca, caBlob;
     {
         std::lock_guard<std::mutex> lk(mu_);
-        connect = connectTimeout_, total = totalTimeout_, ca = caFile_;
+        connect = connectTimeout_, total = totalTimeout_, ca = caFile_, caBlob = caBlob_;
     }
     char err[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_URL, r->getHttpRequest()->getUrl().c_str());
@@ -116,6 +121,10 @@ void HttpClient::perform(HttpResponse* r) {
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &r->data_);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
     if (!ca.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
+    if (!caBlob.empty()) {
+        curl_blob blob{caBlob.data(), caBlob.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+    }
     CURLcode rc = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r->code_);
     r->succeed_ = rc == CURLE_OK && r->code_ >= 200 && r->code_ < 300;

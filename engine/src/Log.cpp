@@ -2,6 +2,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <map>
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
 
 namespace eng {
 
@@ -14,7 +17,12 @@ int g_nextSink = 1;
 bool g_stderr = true;
 
 void emit(const std::string& line) {
+#ifdef __ANDROID__
+    // A phone's stderr goes nowhere: its log is the system's.
+    if (g_stderr) __android_log_write(ANDROID_LOG_DEBUG, "skyvolt", line.c_str());
+#else
     if (g_stderr) std::fprintf(stderr, "%s\n", line.c_str());
+#endif
     auto copy = sinks();
     for (auto& [id, fn] : copy) fn(line);
 }

@@ -70,6 +70,9 @@ class HttpClient {
     void setTimeouts(long connectSeconds, long totalSeconds);
     /// Extra CA bundle (tests with a local HTTPS server).
     void setCaFile(const std::string& path) { caFile_ = path; }
+    /// The trust store itself, PEM in memory, in place of the system's (a phone's libcurl cannot
+    /// see the system store, so the app ships one in its assets). Empty: none.
+    void setCaBlob(std::string pem);
     void setSendObserver(std::function<void(const std::string&)> fn) { observer_ = std::move(fn); }
 
   private:
@@ -85,6 +88,7 @@ class HttpClient {
     bool quit_ = false;
     long connectTimeout_ = 10, totalTimeout_ = 20;
     std::string caFile_;
+    std::string caBlob_;
     std::function<void(const std::string&)> observer_;
     std::thread worker_;
 };
