@@ -11,10 +11,10 @@
 #include "eng/Texture.h"
 #include "eng/Trace.h"
 #include "eng/View.h"
-#include "runtime/Lifecycle.h"
 #include "runtime/DesktopInput.h"
 #include "runtime/FrameLog.h"
 #include "runtime/FramePacer.h"
+#include "runtime/Lifecycle.h"
 #include "runtime/Session.h"
 #include <SDL.h>
 #include <algorithm>
