@@ -10,9 +10,11 @@ const std::vector<std::string>& help() {
 }
 
 const std::vector<std::string>& title() {
-    static const std::vector<std::string> p = {"title_back.png",       "title_btn_start.png",
-                                               "title_btn_help.png",   "title_btn_other.png",
-                                               "title_btn_tweete.png", "icon_back.png"};
+    static const std::vector<std::string> p = {
+        "title_back.png", "title_btn_start.png", "title_btn_help.png", "title_btn_other.png",
+        "title_btn_tweete.png", "icon_back.png",
+        // the promotion strip's own icons, shown when its list cannot be fetched
+        "hoshi_catch.png", "kumo_jump.png", "sakana_swim.png", "yuki_run.png", "icon_new.png"};
     return p;
 }
 
@@ -42,9 +44,10 @@ const std::vector<std::string>& result() {
 }
 
 const std::vector<std::string>& clear() {
-    static const std::vector<std::string> p = {"clear_back.png", "clear_msg.png",
-                                               "clear_btn_title.png", "clear_btn_twitter.png",
-                                               "game_energy_4.png"};
+    static const std::vector<std::string> p = {
+        "clear_back.png",        "clear_msg.png",     "clear_btn_title.png",
+        "clear_btn_twitter.png", "game_energy_4.png", "player_none.png",
+        "player_jump.png",       "player_bomb.png",   "player_fire.png"};
     return p;
 }
 
