@@ -9,13 +9,17 @@ namespace eng {
 
 namespace {
 
-bool openMixer(const backend::Mixer& mix) {
+// Samples a mixing buffer holds. Without a device the dummy driver's thread sleeps one buffer at
+// a time and closing waits for it: a small buffer keeps that wait to a few milliseconds.
+constexpr int kDeviceBuffer = 1024, kDummyBuffer = 256;
+
+bool openMixer(const backend::Mixer& mix, int buffer) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log("audio: %s", SDL_GetError());
         return false;
     }
     mix.Init(MIX_INIT_MP3);
-    if (mix.OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (mix.OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, buffer) != 0) {
         log("audio: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -33,11 +37,11 @@ Audio& Audio::getInstance() {
 
 bool Audio::open(bool withDevice) {
     if (open_) return true;
-    // Without a device nothing is opened or decoded: sounds are only reported to the observer.
-    // (The dummy driver would cost a mixing thread and a wait of a buffer's length at close.)
-    if (!withDevice) return true;
+    // Without a device the dummy driver stands in, so that every file still decodes (and a
+    // broken one is logged) as it would on a phone; nothing is heard.
+    if (!withDevice) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     const backend::Mixer* mix = backend::Mixer::get();
-    if (!mix || !openMixer(*mix)) return false;
+    if (!mix || !openMixer(*mix, withDevice ? kDeviceBuffer : kDummyBuffer)) return false;
     open_ = true;
     return true;
 }
@@ -67,7 +71,6 @@ Mix_Chunk* Audio::load(const std::string& file) {
 }
 
 bool Audio::preloadEffect(const std::string& file) {
-    if (!open_) return !FileUtils::getInstance().fullPathForFilename(file).empty();
     return load(file) != nullptr;
 }
 
@@ -92,7 +95,7 @@ long Audio::decodedSamples(const std::string& fullPath) {
     bool own = !a.open_;
     if (own) {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-        if (!openMixer(*mix)) return -1;
+        if (!openMixer(*mix, kDummyBuffer)) return -1;
     }
     SDL_RWops* rw = SDL_RWFromFile(fullPath.c_str(), "rb");
     Mix_Chunk* c = rw ? mix->LoadWAV_RW(rw, 1) : nullptr;

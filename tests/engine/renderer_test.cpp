@@ -7,6 +7,7 @@
 #include "eng/Runtime.h"
 #include <SDL.h>
 #include <SDL_image.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace eng;
@@ -186,19 +187,26 @@ TEST_F(RendererTest, PreloadedPicturesWaitOneScreenChangeAndMissingOnesAreLogged
     EXPECT_TRUE(logged("broken.png"));
 }
 
-TEST(AudioWithoutDevice, EffectsAreReportedAndMissingFilesNoticed) {
+TEST(AudioWithoutDevice, FilesStillDecodeAndEveryEffectIsReported) {
     testing_support::TempDir dir;
-    std::fclose(std::fopen(dir.file("beep.wav").c_str(), "w"));
+    std::filesystem::copy_file(std::string(SKYVOLT_SOURCE_ASSETS) + "/fire00.wav",
+                               dir.file("beep.wav"));
+    std::fclose(std::fopen(dir.file("empty.wav").c_str(), "w"));
     FileUtils::getInstance().setAssetRoot(dir.path());
     FileUtils::getInstance().setSearchPaths({});
+    testing_support::LogCapture logs;
     Audio& a = Audio::getInstance();
     ASSERT_TRUE(a.open(false));
     std::vector<std::string> played;
     a.setPlayObserver([&](const std::string& f) { played.push_back(f); });
     EXPECT_TRUE(a.preloadEffect("beep.wav"));
+    EXPECT_FALSE(a.preloadEffect("empty.wav"));
     EXPECT_FALSE(a.preloadEffect("missing.wav"));
-    EXPECT_EQ(a.playEffect("beep.wav"), -1) << "nothing plays without a device";
-    EXPECT_EQ(played, std::vector<std::string>{"beep.wav"});
+    EXPECT_TRUE(logs.contains("audio: cannot load empty.wav"));
+    EXPECT_TRUE(logs.contains("audio: cannot load missing.wav"));
+    a.playEffect("beep.wav");
+    a.playEffect("missing.wav");
+    EXPECT_EQ(played, (std::vector<std::string>{"beep.wav", "missing.wav"}));
     a.setPlayObserver(nullptr);
     a.close();
 }

@@ -11,12 +11,10 @@ namespace eng {
 class Audio {
   public:
     static Audio& getInstance();
-    /// Opens the output: a real device, or none (nothing is opened or decoded; every effect
-    /// asked for still reaches the play observer).
+    /// Opens the output: a real device, or none (decoding still works, nothing is heard).
     bool open(bool withDevice);
     void close();
-    /// Decodes and keeps the file; false when it cannot be decoded. Without a device: false
-    /// when the file is missing.
+    /// Decodes and keeps the file; false when it cannot be decoded.
     bool preloadEffect(const std::string& file);
     /// Plays once (loop false). Returns a handle, or -1 when nothing plays.
     int playEffect(const std::string& file, bool loop = false, float pitch = 1, float pan = 0,
