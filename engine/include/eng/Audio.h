@@ -24,8 +24,7 @@ class Audio {
     float getEffectsVolume() const { return volume_; }
     /// Called for every effect asked to play (the trace).
     void setPlayObserver(std::function<void(const std::string&)> fn) { observer_ = std::move(fn); }
-    /// Decodes a file with the same loader as preloadEffect and reports the sample count
-    /// (-1 when it cannot be decoded). Works with or without a device.
+    /// Decodes a file with the same loader as preloadEffect and reports the sample count.
     static long decodedSamples(const std::string& fullPath);
 
     ~Audio() { close(); }
