@@ -1,5 +1,5 @@
 #include "eng/Image.h"
-#include <SDL.h>
+#include "backend/SdlHandles.h"
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -12,6 +12,36 @@ unsigned be16(const unsigned char* p) {
 }
 unsigned be32(const unsigned char* p) {
     return (unsigned(p[0]) << 24) | (unsigned(p[1]) << 16) | (unsigned(p[2]) << 8) | p[3];
+}
+
+// PNG decodes to RGBA bytes; the targets want ARGB words. Swapping red and blue where the pixels
+// lie saves a second picture-sized allocation and a slow generic conversion. The returned
+// surface shares the pixels and owns the decoded one (kept in its userdata).
+SDL_Surface* swapToPictureFormat(SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        auto* row =
+            reinterpret_cast<Uint32*>(static_cast<unsigned char*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 v = row[x];
+            row[x] = (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
+        }
+    }
+    SDL_Surface* shared = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32, s->pitch,
+                                                             backend::kPictureFormat);
+    if (!shared) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    shared->userdata = s;
+    return shared;
+}
+
+void freePixels(PixelsHandle* h) {
+    SDL_Surface* s = backend::sdl(h);
+    if (!s) return;
+    auto* owner = static_cast<SDL_Surface*>(s->userdata);
+    SDL_FreeSurface(s);
+    if (owner) SDL_FreeSurface(owner);
 }
 
 } // namespace
@@ -50,41 +80,76 @@ bool Image::peekSize(const unsigned char* d, size_t n, unsigned& w, unsigned& h)
 }
 
 Image::~Image() {
-    if (surface_) SDL_FreeSurface(surface_);
+    freePixels(pixels_);
 }
 
-bool Image::initWithImageData(const unsigned char* data, size_t len, unsigned maxSide) {
-    if (surface_) SDL_FreeSurface(surface_), surface_ = nullptr;
-    if (!data || len == 0 || len > static_cast<size_t>(INT32_MAX)) return false;
-    unsigned w = 0, h = 0;
-    if (!peekSize(data, len, w, h) || w == 0 || h == 0 || w > maxSide || h > maxSide) return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(len));
-    if (!rw) return false;
-    SDL_Surface* s = IMG_Load_RW(rw, 1);
+// Keeps decoded pixels in the drawing targets' own format, converted once here.
+bool Image::adopt(PixelsHandle* decoded) {
+    SDL_Surface* s = backend::sdl(decoded);
     if (!s) return false;
     if (s->w <= 0 || s->h <= 0) {
         SDL_FreeSurface(s);
         return false;
     }
-    surface_ = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(s);
-    return surface_ != nullptr;
+    SDL_Surface* kept = s;
+    if (s->format->format == SDL_PIXELFORMAT_ABGR8888) {
+        kept = swapToPictureFormat(s);
+    } else if (s->format->format != backend::kPictureFormat) {
+        kept = SDL_ConvertSurfaceFormat(s, backend::kPictureFormat, 0);
+        SDL_FreeSurface(s);
+    }
+    pixels_ = backend::handle(kept);
+    return kept != nullptr;
+}
+
+bool Image::initWithImageData(const unsigned char* data, size_t len, unsigned maxSide) {
+    freePixels(pixels_), pixels_ = nullptr;
+    if (!data || len == 0 || len > static_cast<size_t>(INT32_MAX)) return false;
+    unsigned w = 0, h = 0;
+    if (!peekSize(data, len, w, h) || w == 0 || h == 0 || w > maxSide || h > maxSide) return false;
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(len));
+    if (!rw) return false;
+    return adopt(backend::handle(IMG_Load_RW(rw, 1)));
 }
 
 bool Image::initWithImageFile(const std::string& fullPath) {
-    if (surface_) SDL_FreeSurface(surface_), surface_ = nullptr;
-    SDL_Surface* s = IMG_Load(fullPath.c_str());
-    if (!s) return false;
-    surface_ = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(s);
-    return surface_ != nullptr;
+    freePixels(pixels_), pixels_ = nullptr;
+    return adopt(backend::handle(IMG_Load(fullPath.c_str())));
 }
 
 int Image::getWidth() const {
-    return surface_ ? surface_->w : 0;
+    return pixels_ ? backend::sdl(pixels_)->w : 0;
 }
 int Image::getHeight() const {
-    return surface_ ? surface_->h : 0;
+    return pixels_ ? backend::sdl(pixels_)->h : 0;
 }
+
+Color4B Image::getPixel(int x, int y) const {
+    SDL_Surface* s = backend::sdl(pixels_);
+    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return Color4B{0, 0, 0, 0};
+    const auto* row =
+        static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+    Uint32 px = reinterpret_cast<const Uint32*>(row)[x];
+    Color4B c;
+    SDL_GetRGBA(px, s->format, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+namespace backend {
+
+bool isOpaque(SDL_Surface* s) {
+    if (!s) return false;
+    // Other formats (colour keys, palettes) are rare here: blending them is always right.
+    if (s->format->format != kPictureFormat) return false;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const unsigned char*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 0xff) return false;
+    }
+    return true;
+}
+
+} // namespace backend
 
 } // namespace eng
