@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace eng {
 
@@ -55,20 +56,26 @@ Image::~Image() {
 
 bool Image::initWithImageData(const unsigned char* data, size_t len, unsigned maxSide) {
     if (surface_) SDL_FreeSurface(surface_), surface_ = nullptr;
-    if (!data || len == 0 || len > static_cast<size_t>(INT32_MAX)) return false;
-    unsigned w = 0, h = 0;
-    if (!peekSize(data, len, w, h) || w == 0 || h == 0 || w > maxSide || h > maxSide) return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(len));
-    if (!rw) return false;
-    SDL_Surface* s = IMG_Load_RW(rw, 1);
-    if (!s) return false;
-    if (s->w <= 0 || s->h <= 0) {
-        SDL_FreeSurface(s);
+    DecodeLimits limits;
+    limits.maxSide = maxSide;
+    Pixels pixels;
+    if (!decodePicture(data, len, limits, pixels)) return false;
+    return initWithPixels(std::move(pixels));
+}
+
+bool Image::initWithPixels(Pixels&& pixels) {
+    if (surface_) SDL_FreeSurface(surface_), surface_ = nullptr;
+    if (pixels.empty() || pixels.rgba.size() != size_t(pixels.width) * size_t(pixels.height) * 4)
         return false;
-    }
-    surface_ = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(s);
-    return surface_ != nullptr;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (!s) return false;
+    const size_t row = size_t(pixels.width) * 4;
+    for (int y = 0; y < pixels.height; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch),
+                    pixels.rgba.data() + size_t(y) * row, row);
+    surface_ = s;
+    return true;
 }
 
 bool Image::initWithImageFile(const std::string& fullPath) {

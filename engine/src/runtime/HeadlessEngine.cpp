@@ -27,10 +27,8 @@ HeadlessEngine::HeadlessEngine(Size frame, bool draw)
 }
 
 HeadlessEngine::~HeadlessEngine() {
-    if (HttpClient* c = HttpClient::existing()) {
-        c->waitForAll();
-        c->dispatchResponses();
-    }
+    // Nothing waits on the network at the end: what is pending is dropped.
+    if (HttpClient* c = HttpClient::existing()) c->cancelAll();
     impl_->session.reset();
 }
 

@@ -296,7 +296,8 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     int rc = o.headless ? runLoopHeadless(o, *session, script)
                         : runLoopDesktop(o, *session, script, app);
     Trace::getInstance().event("quit");
-    if (HttpClient* c = HttpClient::existing()) c->waitForAll();
+    // Exit never waits on the network: pending transfers are dropped at once.
+    if (HttpClient* c = HttpClient::existing()) c->cancelAll();
     session.reset();
     HttpClient::destroyInstance();
     Audio::getInstance().close();
