@@ -27,15 +27,14 @@ HeadlessEngine::HeadlessEngine(Size frame, bool draw)
 }
 
 HeadlessEngine::~HeadlessEngine() {
-    // Nothing waits on the network at the end: what is pending is dropped.
-    if (HttpClient* c = HttpClient::existing()) c->cancelAll();
+    runtime::dropPending();
     impl_->session.reset();
 }
 
 void HeadlessEngine::frames(int n) {
     for (int i = 0; i < n; ++i) {
         Director::getInstance()->mainLoop(1.0f / 60, draw_);
-        if (HttpClient* c = HttpClient::existing()) c->waitForAll();
+        if (waitForAnswers_) runtime::waitForAnswers();
     }
 }
 

@@ -96,7 +96,7 @@ int runLoopHeadless(const RunOptions& o, runtime::Session& s,
         bool quit = s.applyScriptFrame(script, cursor, frame, outs);
         d->mainLoop(1.0f / 60, draw);
         afterFrameOutputs(s, outs, frame);
-        if (HttpClient* c = HttpClient::existing()) c->waitForAll();
+        runtime::waitForAnswers();
         if (quit || d->isEnding()) break;
     }
     return 0;
@@ -297,7 +297,7 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
                         : runLoopDesktop(o, *session, script, app);
     Trace::getInstance().event("quit");
     // Exit never waits on the network: pending transfers are dropped at once.
-    if (HttpClient* c = HttpClient::existing()) c->cancelAll();
+    runtime::dropPending();
     session.reset();
     HttpClient::destroyInstance();
     Audio::getInstance().close();
