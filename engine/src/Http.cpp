@@ -247,7 +247,11 @@ void HttpClient::send(HttpRequest* r) {
 
 size_t HttpClient::pending() const {
     std::lock_guard<std::mutex> lk(impl_->mu);
-    return impl_->inFlight + impl_->done.size();
+    // Cancelled transfers that the worker has yet to drop are no longer anyone's.
+    size_t n = impl_->queue.size();
+    for (Job* j : impl_->active) n += !j->cancelled;
+    for (Job* j : impl_->done) n += !j->cancelled;
+    return n;
 }
 
 void HttpClient::cancelIf(const std::function<bool(const HttpRequest&)>& match) {

@@ -1,4 +1,5 @@
 #include "eng/Log.h"
+#include "eng/SafeText.h"
 #include <cstdarg>
 #include <cstdio>
 #include <map>
@@ -14,7 +15,8 @@ int g_nextSink = 1;
 bool g_stderr = true;
 
 void emit(const std::string& line) {
-    if (g_stderr) std::fprintf(stderr, "%s\n", line.c_str());
+    // Lines carry text from outside: a terminal must show it, never obey it.
+    if (g_stderr) std::fprintf(stderr, "%s\n", printable(line).c_str());
     auto copy = sinks();
     for (auto& [id, fn] : copy) fn(line);
 }

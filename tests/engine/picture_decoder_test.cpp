@@ -1,0 +1,115 @@
+// Pictures from outside: honest PNGs and JPEGs decode to their size; everything else, and
+// every picture that declares or costs more than its limits, is refused without being decoded.
+#include "HostilePictures.h"
+#include "eng/PictureDecoder.h"
+#include <gtest/gtest.h>
+
+namespace pictures = testing_support::pictures;
+using eng::DecodeLimits;
+using eng::PictureFormat;
+using eng::Pixels;
+
+namespace {
+
+bool decode(const std::string& bytes, Pixels& out, DecodeLimits limits = {},
+            const std::atomic<bool>* cancel = nullptr) {
+    return eng::decodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), limits,
+                              out, cancel);
+}
+
+DecodeLimits icon() {
+    DecodeLimits l;
+    l.maxSide = 1024;
+    return l;
+}
+
+TEST(PictureDecoding, HonestPngAndJpegDecodeToTheirDeclaredSize) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"png", pictures::png(3, 5), 3, 5},
+        {"png at the side limit", pictures::png(1024, 2), 1024, 2},
+        {"jpeg", pictures::jpeg(16, 8), 16, 8},
+        {"progressive jpeg, odd size", pictures::jpeg(17, 9, true), 17, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty()) << "the generator made nothing";
+        Pixels p;
+        ASSERT_TRUE(decode(c.bytes, p, icon()));
+        EXPECT_EQ(p.width, c.w);
+        EXPECT_EQ(p.height, c.h);
+        EXPECT_EQ(p.rgba.size(), size_t(c.w) * c.h * 4);
+    }
+    Pixels p;
+    ASSERT_TRUE(decode(pictures::png(3, 5), p));
+    EXPECT_EQ((std::vector<uint8_t>(p.rgba.begin(), p.rgba.begin() + 8)),
+              (std::vector<uint8_t>{0, 1, 2, 255, 4, 5, 6, 255}));
+}
+
+TEST(PictureDecoding, HostileBytesAreRefusedWithoutDecoding) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        PictureFormat format; // what the magic bytes say
+    };
+    const Case cases[] = {
+        {"jpeg then svg, 135 bytes", pictures::jpegThenSvg135(), PictureFormat::Jpeg},
+        {"jpeg then svg, 87 bytes", pictures::jpegThenSvg87(), PictureFormat::Jpeg},
+        {"png chunk of 2^31-1 missing bytes", pictures::pngEndlessChunk(), PictureFormat::Png},
+        {"png declaring 20000 x 20000", pictures::pngDeclaring(20000, 20000), PictureFormat::Png},
+        {"png one over the side limit", pictures::png(1025, 1), PictureFormat::Png},
+        {"progressive jpeg with 4000 scans", pictures::jpegManyScans(64, 64, 4000),
+         PictureFormat::Jpeg},
+        {"progressive jpeg with 60 extra scans", pictures::jpegManyScans(64, 64, 60),
+         PictureFormat::Jpeg},
+        {"jpeg cut short", pictures::jpeg(64, 64).substr(0, 300), PictureFormat::Jpeg},
+        {"svg", pictures::svg(20000, 20000), PictureFormat::Unknown},
+        {"tiff", pictures::tiff(20000, 20000), PictureFormat::Unknown},
+        {"webp", pictures::webp(16000, 16000), PictureFormat::Unknown},
+        {"error page", "<html>404</html>", PictureFormat::Unknown},
+        {"empty", "", PictureFormat::Unknown},
+    };
+    EXPECT_EQ(pictures::jpegThenSvg135().size(), 135u);
+    EXPECT_EQ(pictures::jpegThenSvg87().size(), 87u);
+    EXPECT_EQ(pictures::pngEndlessChunk().size(), 41u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* d = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        EXPECT_EQ(eng::sniffPicture(d, c.bytes.size()), c.format);
+        Pixels p;
+        p.width = 7; // must be cleared
+        EXPECT_FALSE(decode(c.bytes, p, icon()));
+        EXPECT_TRUE(p.empty());
+        EXPECT_TRUE(p.rgba.empty());
+    }
+}
+
+TEST(PictureDecoding, InputOverItsSizeLimitIsNotLookedAt) {
+    std::string bytes = pictures::png(8, 8);
+    DecodeLimits limits;
+    limits.maxInputBytes = bytes.size() - 1;
+    Pixels p;
+    EXPECT_FALSE(decode(bytes, p, limits));
+    limits.maxInputBytes = bytes.size();
+    EXPECT_TRUE(decode(bytes, p, limits));
+}
+
+TEST(PictureDecoding, BudgetSpentOrCancelGivesUp) {
+    const std::string big = pictures::png(1024, 1024);
+    DecodeLimits limits = icon();
+    Pixels p;
+    limits.budgetSeconds = 1e-9;
+    EXPECT_FALSE(decode(big, p, limits)) << "over its budget";
+    limits.budgetSeconds = 0;
+    std::atomic<bool> cancel{true};
+    EXPECT_FALSE(decode(big, p, limits, &cancel));
+    cancel = false;
+    EXPECT_TRUE(decode(big, p, limits, &cancel));
+    EXPECT_EQ(p.width, 1024);
+}
+
+} // namespace
