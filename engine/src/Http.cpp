@@ -42,7 +42,7 @@ struct Job {
 struct HttpClient::Impl {
     mutable std::mutex mu;
     std::condition_variable doneCv;
-    std::deque<Job*> queue;  // waiting for a free transfer
+    std::deque<Job*> queue;   // waiting for a free transfer
     std::vector<Job*> active; // under way on the worker
     std::deque<Job*> done;    // answered, waiting for the main loop
     size_t inFlight = 0;      // queue + active

@@ -67,8 +67,8 @@ bool Image::initWithPixels(Pixels&& pixels) {
     if (surface_) SDL_FreeSurface(surface_), surface_ = nullptr;
     if (pixels.empty() || pixels.rgba.size() != size_t(pixels.width) * size_t(pixels.height) * 4)
         return false;
-    SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32,
+                                                    SDL_PIXELFORMAT_ABGR8888);
     if (!s) return false;
     const size_t row = size_t(pixels.width) * 4;
     for (int y = 0; y < pixels.height; ++y)

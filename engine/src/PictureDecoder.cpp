@@ -52,7 +52,8 @@ bool decodePng(const uint8_t* data, size_t len, const DecodeLimits& limits, cons
     if (spng_decoded_image_size(c, SPNG_FMT_RGBA8, &size)) return false;
     if (size != size_t(ihdr.width) * ihdr.height * 4) return false;
     std::vector<uint8_t> rgba(size);
-    if (spng_decode_image(c, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
+    if (spng_decode_image(c, nullptr, 0, SPNG_FMT_RGBA8,
+                          SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
         return false;
     // Row by row, so that a picture over its budget is given up on the way.
     const size_t stride = size_t(ihdr.width) * 4;

@@ -47,7 +47,8 @@ TEST(ImageDecoding, EmptyAndGarbageBytesGiveNoPicture) {
 
 // A few KiB of PNG can declare gigabytes of pixels: the declared size is judged before decoding.
 TEST(ImageDecoding, DeclaredSizeIsCheckedBeforeDecoding) {
-    std::string bytes = testing_support::readText(testing_support::fixture("pngsuite/basn6a08.png"));
+    std::string bytes =
+        testing_support::readText(testing_support::fixture("pngsuite/basn6a08.png"));
     ASSERT_FALSE(bytes.empty());
     const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
     unsigned w = 0, h = 0;

@@ -143,8 +143,8 @@ std::string svg(int w, int h) {
 std::string tiff(unsigned w, unsigned h) {
     std::string s("II*\0", 4);
     le32(s, 8); // first directory
-    const uint16_t tags[][2] = {{256, 4}, {257, 4}, {258, 3}, {259, 3}, {262, 3}, {273, 4},
-                                {277, 3}, {278, 4}, {279, 4}};
+    const uint16_t tags[][2] = {{256, 4}, {257, 4}, {258, 3}, {259, 3}, {262, 3},
+                                {273, 4}, {277, 3}, {278, 4}, {279, 4}};
     const uint32_t values[] = {w, h, 8, 1, 2, 122, 3, h, w * h * 3};
     le16(s, 9);
     for (size_t i = 0; i < 9; ++i) {
