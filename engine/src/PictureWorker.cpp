@@ -1,6 +1,7 @@
 #include "eng/PictureWorker.h"
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,7 @@ struct PictureJob {
     Ref* keep = nullptr; // retained and released on the main loop only
     PictureWorker::Done done;
     Pixels pixels;
+    uint64_t generation = 0;
 };
 
 struct PictureWorker::Impl {
@@ -26,6 +28,9 @@ struct PictureWorker::Impl {
     std::condition_variable wake, finished;
     std::deque<PictureJob*> queue, done;
     size_t inFlight = 0;
+    // A picture is handed over on a later turn of the main loop than the one it was queued in,
+    // however fast it decodes, so that headless runs fill their tiles on a fixed frame.
+    uint64_t generation = 0;
     std::atomic<bool> quit{false};
     std::vector<std::thread> threads;
 
@@ -87,10 +92,11 @@ PictureWorker::~PictureWorker() {
 
 void PictureWorker::decode(std::vector<char> bytes, const DecodeLimits& limits, Ref* keep,
                            Done done) {
-    auto* job = new PictureJob{std::move(bytes), limits, keep, std::move(done), {}};
+    auto* job = new PictureJob{std::move(bytes), limits, keep, std::move(done), {}, 0};
     if (keep) keep->retain();
     {
         std::lock_guard<std::mutex> lk(impl_->mu);
+        job->generation = impl_->generation;
         impl_->queue.push_back(job);
         ++impl_->inFlight;
     }
@@ -101,7 +107,15 @@ void PictureWorker::dispatchResults() {
     std::deque<PictureJob*> ready;
     {
         std::lock_guard<std::mutex> lk(impl_->mu);
-        ready.swap(impl_->done);
+        for (auto it = impl_->done.begin(); it != impl_->done.end();) {
+            if ((*it)->generation < impl_->generation) {
+                ready.push_back(*it);
+                it = impl_->done.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        ++impl_->generation;
     }
     for (PictureJob* j : ready) {
         if (j->done) j->done(std::move(j->pixels));
@@ -113,6 +127,7 @@ void PictureWorker::dispatchResults() {
 void PictureWorker::waitForAll() {
     std::unique_lock<std::mutex> lk(impl_->mu);
     impl_->finished.wait(lk, [this] { return impl_->inFlight == 0; });
+    ++impl_->generation;
 }
 
 size_t PictureWorker::pending() const {

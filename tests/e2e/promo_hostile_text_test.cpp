@@ -16,7 +16,10 @@ using testing_support::TempDir;
 TEST(PromoHostileText, ServerBytesReachStderrEscapedAndTheTraceValid) {
     LocalHttpsServer https;
     ASSERT_TRUE(https.ok()) << "openssl s_server did not start";
-    const std::string names[] = {"a\x1b[2Jb", "c\xff\xfe" "d", "e\xc3(f", "g\x07\xc2\x9bh"};
+    const std::string names[] = {"a\x1b[2Jb",
+                                 "c\xff\xfe"
+                                 "d",
+                                 "e\xc3(f", "g\x07\xc2\x9bh"};
     std::string list;
     for (const std::string& n : names)
         list += n + " " + https.url("/img/" + n + "\xff.png") + " https://store.example/x " + n +
@@ -24,9 +27,9 @@ TEST(PromoHostileText, ServerBytesReachStderrEscapedAndTheTraceValid) {
     https.put("/icon/txt/list_android.txt", list);
 
     TempDir dir;
-    ASSERT_EQ(runSkyvolt({"--headless", "--no-draw", "--frames", "2", "--data-dir", dir.path()})
-                  .status,
-              0);
+    ASSERT_EQ(
+        runSkyvolt({"--headless", "--no-draw", "--frames", "2", "--data-dir", dir.path()}).status,
+        0);
     // Trace lines are read one by one below, so a broken one is seen rather than thrown.
     RunResult r = runSkyvolt({"--headless", "--no-draw", "--frames", "6", "--data-dir", dir.path(),
                               "--trace", dir.file("t.jsonl"), "--set",

@@ -113,3 +113,54 @@ TEST(PictureDecoding, BudgetSpentOrCancelGivesUp) {
 }
 
 } // namespace
+
+#include "EngineTest.h"
+#include "eng/PictureWorker.h"
+#include <thread>
+
+namespace {
+
+class PictureWorkerTest : public EngineTest {};
+
+TEST_F(PictureWorkerTest, PixelsComeBackOnTheMainLoopTheFrameAfterAndKeepTheirNodeAlive) {
+    struct Result {
+        int calls = 0;
+        int width = -1;
+        std::thread::id thread;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        double budget;
+        int width; // 0: empty pixels
+    };
+    const Case cases[] = {
+        {"honest", pictures::png(40, 30), 0, 40},
+        {"no picture", pictures::svg(10, 10), 0, 0},
+        {"over its budget", pictures::png(1024, 1024), 1e-9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r;
+        eng::RefPtr<eng::Node> node(eng::Node::create());
+        DecodeLimits limits = icon();
+        limits.budgetSeconds = c.budget;
+        eng::PictureWorker::getInstance()->decode(std::vector<char>(c.bytes.begin(), c.bytes.end()),
+                                                  limits, node.get(), [&r](Pixels&& p) {
+                                                      ++r.calls;
+                                                      r.width = p.width;
+                                                      r.thread = std::this_thread::get_id();
+                                                  });
+        EXPECT_EQ(r.calls, 0) << "never inside decode";
+        frames(1); // the headless frame waits for the decoding at its end...
+        EXPECT_EQ(r.calls, 0);
+        EXPECT_EQ(node->getReferenceCount(), 2u) << "the decoding holds the node";
+        frames(1); // ...and hands it over in the next
+        EXPECT_EQ(r.calls, 1);
+        EXPECT_EQ(r.width, c.width);
+        EXPECT_EQ(r.thread, std::this_thread::get_id());
+        EXPECT_EQ(node->getReferenceCount(), 1u) << "and lets it go once handed over";
+    }
+}
+
+} // namespace

@@ -17,7 +17,10 @@ TEST(SafeText, InvalidUtf8IsReplacedAndValidTextKept) {
     const Case cases[] = {
         {"ascii and japanese", "IconAd: 通信エラー", "IconAd: 通信エラー"},
         {"four-byte", "\xF0\x9F\x9A\x80", "\xF0\x9F\x9A\x80"},
-        {"stray bytes", "a\xff\xfe" "b", "a" + kFffd + kFffd + "b"},
+        {"stray bytes",
+         "a\xff\xfe"
+         "b",
+         "a" + kFffd + kFffd + "b"},
         {"cut-off sequence at the end", "x\xe3\x81", "x" + kFffd + kFffd},
         {"bad continuation", "\xc3(", kFffd + "("},
         {"overlong slash", "\xc0\xaf", kFffd + kFffd},
@@ -52,7 +55,11 @@ TEST(SafeText, TraceStringsAreValidJsonWhateverTheBytes) {
         EXPECT_EQ(eng::validUtf8(quoted), quoted);
         EXPECT_NO_THROW(testing_support::Json::parse(quoted));
     }
-    EXPECT_EQ(testing_support::Json::parse(eng::Trace::quote("a\x1b" "b")).str(), "a\x1b" "b")
+    EXPECT_EQ(testing_support::Json::parse(eng::Trace::quote("a\x1b"
+                                                             "b"))
+                  .str(),
+              "a\x1b"
+              "b")
         << "valid text is kept as it was";
 }
 
