@@ -81,9 +81,8 @@ class HttpClient {
     void setOffline(bool offline);
     void setSendObserver(std::function<void(const std::string&)> fn) { observer_ = std::move(fn); }
 
-    struct Impl;
-
   private:
+    struct Impl;
     HttpClient();
     ~HttpClient();
     std::unique_ptr<Impl> impl_;

@@ -28,9 +28,8 @@ class PictureWorker {
     void waitForAll();
     size_t pending() const;
 
-    struct Impl;
-
   private:
+    struct Impl;
     PictureWorker();
     ~PictureWorker();
     std::unique_ptr<Impl> impl_;
