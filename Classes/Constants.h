@@ -4,6 +4,8 @@
 #include <string>
 
 inline constexpr const char* APP_NAME = "skyvolt";
+/// The game's name as its title screen shows it (the desktop window's title).
+inline constexpr const char* GAME_TITLE = "ポムくんのフワリン";
 inline constexpr const char* FONT_BOLD = "Arial-BoldMT";
 
 inline constexpr const char* SOUND_CLICK = "cursor27.wav";

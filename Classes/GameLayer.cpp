@@ -46,6 +46,11 @@ GameLayer* GameLayer::getInstance() {
     return g_instance;
 }
 
+bool GameLayer::isPlaying() {
+    return g_instance && !g_instance->leaving &&
+           g_instance->getParent() == eng::Director::getInstance()->getRunningScene();
+}
+
 GameLayer::~GameLayer() {
     if (g_instance == this) g_instance = nullptr;
 }
@@ -123,6 +128,7 @@ void GameLayer::onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Eve
         const eng::Vec2 p = t->getLocation();
         // A touch above the band ends the handling of this whole event.
         if (p.y > kBandTop) break;
+        heldTouchLifted = false;
         if (p.x < kBandSplit) {
             haikei->btnLeft();
             touchId = t->getId();
@@ -139,7 +145,12 @@ void GameLayer::onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Eve
 void GameLayer::onTouchesMoved(const std::vector<eng::Touch*>&, eng::Event*) {}
 
 void GameLayer::onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event*) {
-    if (enginePaused()) return;
+    if (enginePaused()) {
+        // Released on resume, so the control does not stick with no finger down.
+        for (eng::Touch* t : touches)
+            if (t->getId() == touchId) heldTouchLifted = true;
+        return;
+    }
     for (eng::Touch* t : touches) {
         if (t->getId() != touchId) continue;
         haikei->btnCancel();
@@ -158,7 +169,13 @@ void GameLayer::gameOver() {
 }
 
 void GameLayer::clear() {
-    if (leaving) return;
+    recordClear();
+    goLayer(stageNo == kLastStage ? 2 : 0);
+}
+
+void GameLayer::recordClear() {
+    if (clearRecorded) return;
+    clearRecorded = true;
     if (UserTable* user = UserTable::create()) {
         const int no = user->getNo();
         if (stageNo == no) {
@@ -166,7 +183,6 @@ void GameLayer::clear() {
             user->save();
         }
     }
-    goLayer(stageNo == kLastStage ? 2 : 0);
 }
 
 void GameLayer::btnStop() {
@@ -187,6 +203,12 @@ void GameLayer::cancelPause() {
     auto* director = eng::Director::getInstance();
     if (director->isPaused()) director->resume();
     isPause = false;
+    if (heldTouchLifted && touchId != -1) {
+        heldTouchLifted = false;
+        haikei->btnCancel();
+        touchId = -1;
+        if (Manager* hud = Manager::getInstance()) hud->hideBtn();
+    }
 }
 
 void GameLayer::no() {
@@ -200,6 +222,8 @@ void GameLayer::yes() {
 }
 
 void GameLayer::goLayer(int code) {
+    // A stage cleared stays cleared however the screen is left (a give-up during the banner).
+    if (haikei && haikei->getState() == 2) recordClear();
     if (leaving) return;
     eng::Scene* next = nullptr;
     switch (code) {

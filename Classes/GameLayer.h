@@ -12,6 +12,8 @@ class GameLayer : public eng::Layer {
     static GameLayer* create(int stageNo);
     /// The current game screen, or null between game screens.
     static GameLayer* getInstance();
+    /// True while a game screen is the running scene (not while one fades out).
+    static bool isPlaying();
     ~GameLayer() override;
 
     bool init(int stageNo);
@@ -24,6 +26,8 @@ class GameLayer : public eng::Layer {
     void gameOver();
     /// The field reports a clear: record progress, then on to stage select or the clear screen.
     void clear();
+    /// Opens the next stage when this one was the frontier; once per screen.
+    void recordClear();
     void btnStop();
     void stop();
     void cancelPause();
@@ -52,4 +56,7 @@ class GameLayer : public eng::Layer {
     bool isPause = false;
     // One screen change per screen: a late hand-over must not replace the scene again.
     bool leaving = false;
+    bool clearRecorded = false;
+    // The finger holding a control was lifted while the game was paused.
+    bool heldTouchLifted = false;
 };

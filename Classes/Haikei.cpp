@@ -181,18 +181,29 @@ void Haikei::beginContact(b2Contact* contact) {
     b2Body* b = contact->GetFixtureB()->GetBody();
     bool hero = a == playerBody || b == playerBody;
     bool ground = a == jimenBody || b == jimenBody;
-    if (hero && ground && !isFirst) {
+    if (!hero || !ground) return;
+    ++groundContacts;
+    // The contact the hero starts in is no landing, even when the first press came before the
+    // world's first step reported it.
+    if (leftGround) {
         player->none();
         isLanded = true;
         miss();
     }
 }
 
-void Haikei::endContact(b2Contact* /*contact*/) {}
+void Haikei::endContact(b2Contact* contact) {
+    b2Body* a = contact->GetFixtureA()->GetBody();
+    b2Body* b = contact->GetFixtureB()->GetBody();
+    bool hero = a == playerBody || b == playerBody;
+    bool ground = a == jimenBody || b == jimenBody;
+    if (hero && ground && groundContacts > 0) --groundContacts;
+}
 
 void Haikei::update(float /*dt*/) {
     if (!world || !playerBody) return;
     world->Step(kStep, kVelocityIterations, kPositionIterations);
+    if (!isFirst && groundContacts == 0) leftGround = true;
 
     const b2Vec2 body = playerBody->GetPosition();
     player->setPosition(body.x * PTM, body.y * PTM + kHeroPictureOffset);
@@ -278,6 +289,8 @@ void Haikei::clear() {
     state = 2;
     Util::sound(SOUND_CLEAR);
     if (Manager* hud = Manager::getInstance()) hud->dispGoal();
+    // Saved now, so that neither a give-up nor a closed window during the banner loses it.
+    if (GameLayer* layer = GameLayer::getInstance()) layer->recordClear();
     scheduleOnce([this](float dt) { clearE(dt); }, kClearDelay, "clearE");
 }
 

@@ -70,6 +70,26 @@ class Haikei : public eng::Sprite {
     /// Left frame piece 0..2 (each carries its right twin).
     eng::Sprite* getWaku(int i) const { return wakuLeft[i]; }
 
+    /// Everything a later frame of a playing field depends on, for a search that branches from
+    /// the middle of a run instead of replaying it from the start.
+    struct Snapshot {
+        float bodyX = 0, bodyY = 0, vx = 0, vy = 0;
+        eng::Vec2 hero; // the picture's position
+        float fieldY = 0, maxY = 0;
+        float wakuY[3] = {0, 0, 0};
+        bool isFirst = true, leftGround = false;
+        eng::Texture* pose = nullptr; // held by the texture cache
+        bool flipped = false, jetRight = true;
+        std::vector<unsigned char> taken; // per fire item
+    };
+    /// False when the state cannot be restored exactly: the run is over, the hero is nearly
+    /// still (Box2D's sleep timer runs) or touches the ground or a wall (a touching contact
+    /// keeps the solver's impulses).
+    bool takeSnapshot(Snapshot& out) const;
+    /// Puts this field, built for the same stage, into the snapshot's state, whatever it went
+    /// through before: the frames that follow are those that followed the snapshot.
+    void restoreSnapshot(const Snapshot& s);
+
   protected:
     Haikei();
 
@@ -96,4 +116,7 @@ class Haikei : public eng::Sprite {
     float maxY = 35;
     bool isFirst = true;
     bool isLanded = false;
+    // Launched and since then off the ground: only now does a ground contact count as a landing.
+    bool leftGround = false;
+    int groundContacts = 0;
 };

@@ -1,5 +1,433 @@
+// The 20 stage layouts. The hand-laid stages are tables walked in order; the stages built by
+// rule are written as their rule. Creation order is the order of the field's item and bomb
+// lists, which the frame update walks, so it is part of each layout.
 #include "Haikei1.h"
 #include <new>
+#include <span>
+
+namespace {
+
+enum Kind : unsigned char { E1, E2, B };
+
+struct Placement {
+    Kind kind;
+    short x, y;
+};
+
+void place(Haikei& h, Kind kind, float x, float y) {
+    if (kind == E1)
+        h.createEnergy1(x, y);
+    else if (kind == E2)
+        h.createEnergy2(x, y);
+    else
+        h.createBomb(x, y);
+}
+
+void place(Haikei& h, const Placement& p) {
+    place(h, p.kind, p.x, p.y);
+}
+
+void place(Haikei& h, std::span<const Placement> list) {
+    for (const Placement& p : list) place(h, p);
+}
+
+// Single fire items zig-zagging up.
+constexpr Placement kStage1[] = {{E1, 100, 200}, {E1, 230, 400},  {E1, 80, 550},   {E1, 250, 700},
+                                 {E1, 110, 850}, {E1, 220, 1000}, {E1, 120, 1150}, {E1, 200, 1300},
+                                 {E1, 80, 1450}, {E1, 220, 1600}, {E1, 130, 1750}, {E1, 230, 1900},
+                                 {E1, 70, 2050}, {E1, 190, 2200}, {E1, 100, 2350}};
+// Stage 1 with two strong items.
+constexpr Placement kStage2[] = {{E1, 100, 200},  {E1, 230, 400},  {E1, 80, 550},   {E1, 250, 700},
+                                 {E2, 200, 800},  {E1, 110, 850},  {E1, 220, 1000}, {E1, 120, 1150},
+                                 {E1, 200, 1300}, {E1, 80, 1450},  {E2, 120, 1500}, {E1, 220, 1600},
+                                 {E1, 130, 1750}, {E1, 230, 1900}, {E1, 70, 2050},  {E1, 190, 2200},
+                                 {E1, 100, 2350}};
+// A zig-zag across the full width.
+constexpr Placement kStage3[] = {{E1, 240, 200},  {E1, 90, 300},   {E1, 190, 450},  {E1, 40, 570},
+                                 {E1, 100, 700},  {E1, 280, 800},  {E1, 200, 910},  {E1, 150, 1020},
+                                 {E1, 280, 1200}, {E1, 50, 1350},  {E2, 120, 1500}, {E1, 280, 1600},
+                                 {E1, 190, 1720}, {E1, 70, 1840},  {E1, 220, 2000}, {E1, 120, 2150},
+                                 {E1, 190, 2300}, {E1, 280, 2450}, {E1, 40, 2550},  {E1, 150, 2620},
+                                 {E1, 40, 2770},  {E1, 220, 2920}};
+// A zig-zag with a long empty stretch above the strong item.
+constexpr Placement kStage4[] = {{E1, 110, 270},  {E1, 40, 410},   {E1, 160, 570},  {E1, 280, 750},
+                                 {E1, 170, 920},  {E1, 250, 1100}, {E1, 40, 1350},  {E1, 150, 1520},
+                                 {E1, 60, 1700},  {E1, 200, 1880}, {E1, 280, 2000}, {E1, 180, 2180},
+                                 {E2, 40, 2330},  {E1, 280, 2780}, {E1, 220, 2950}, {E1, 160, 3120},
+                                 {E1, 100, 3290}, {E1, 40, 3460}};
+// Short columns of three items; a long climb on the strong item.
+constexpr Placement kStage5[] = {
+    {E1, 230, 250},  {E1, 150, 300},  {E1, 280, 450},  {E1, 100, 500},  {E1, 50, 650},
+    {E1, 200, 780},  {E1, 230, 880},  {E1, 160, 960},  {E1, 160, 1040}, {E1, 160, 1120},
+    {E2, 160, 1410}, {E1, 120, 2000}, {E1, 230, 2100}, {E1, 150, 2250}, {E1, 280, 2400},
+    {E1, 100, 2500}, {E1, 50, 2550},  {E1, 200, 2680}, {E1, 230, 2800}, {E1, 50, 2960},
+    {E1, 50, 3020},  {E1, 50, 3080},  {E1, 150, 3250}, {E1, 280, 3400}, {E1, 100, 3500},
+    {E1, 50, 3550},  {E1, 200, 3680}, {E1, 120, 3800}};
+// Strong items only, far apart.
+constexpr Placement kStage6[] = {{E2, 100, 260}, {E2, 200, 700},  {E2, 50, 1300},  {E2, 250, 1770},
+                                 {E2, 40, 2230}, {E2, 100, 2700}, {E2, 200, 3120}, {E2, 250, 3600},
+                                 {E2, 40, 4050}, {E2, 140, 4500}};
+// Stacked pairs; the first bombs.
+constexpr Placement kStage7[] = {
+    {E1, 200, 200},  {E1, 200, 250},  {E1, 100, 500},  {E1, 100, 550},  {E1, 150, 800},
+    {E1, 150, 850},  {E1, 70, 1100},  {E1, 70, 1150},  {E1, 170, 1400}, {E1, 170, 1450},
+    {B, 150, 1550},  {E1, 120, 1700}, {E1, 120, 1750}, {E1, 50, 2000},  {E1, 50, 2050},
+    {E1, 200, 2300}, {E1, 200, 2350}, {E1, 240, 2600}, {E1, 240, 2650}, {E1, 150, 2900},
+    {E1, 150, 2950}, {B, 100, 3050},  {E1, 80, 3200},  {E1, 80, 3250},  {E1, 110, 3500},
+    {E1, 110, 3550}, {E1, 70, 3800},  {E1, 70, 3850},  {E1, 240, 4100}, {E1, 240, 4150},
+    {E1, 120, 4400}, {E1, 120, 4450}, {B, 80, 4600},   {E1, 200, 4700}, {E1, 200, 4750}};
+// Pairs with the upper item shifted; bombs between.
+constexpr Placement kStage8[] = {
+    {E1, 200, 200},  {E1, 150, 250},  {E1, 100, 500},  {E1, 150, 550},  {E1, 150, 800},
+    {E1, 100, 850},  {B, 210, 950},   {E1, 70, 1100},  {E1, 120, 1150}, {E2, 170, 1400},
+    {E1, 120, 1450}, {E1, 120, 1700}, {E1, 170, 1750}, {B, 70, 1900},   {E1, 50, 2000},
+    {E1, 100, 2050}, {E1, 200, 2300}, {E1, 150, 2350}, {E1, 240, 2600}, {E1, 280, 2650},
+    {B, 200, 2800},  {E1, 150, 2900}, {E1, 100, 2950}, {E2, 80, 3200},  {E1, 130, 3250},
+    {E1, 110, 3500}, {E1, 60, 3550},  {B, 100, 3700},  {E1, 70, 3800},  {E1, 120, 3850},
+    {E1, 240, 4100}, {E1, 190, 4150}, {E1, 120, 4400}, {E1, 170, 4450}, {B, 80, 4600},
+    {E1, 200, 4700}, {E1, 150, 4750}};
+// A dense scatter of items with single bombs between them.
+constexpr Placement kStage9[] = {
+    {E1, 130, 200},  {E1, 220, 330},  {B, 100, 300},   {E1, 60, 470},   {E1, 170, 560},
+    {E1, 240, 700},  {B, 150, 650},   {E1, 100, 800},  {E1, 200, 930},  {E1, 40, 1150},
+    {B, 80, 1080},   {E1, 160, 1250}, {E1, 130, 1360}, {E2, 80, 1500},  {B, 200, 1450},
+    {E1, 170, 1580}, {E1, 130, 1750}, {E1, 170, 1850}, {E1, 220, 1950}, {B, 100, 1880},
+    {E1, 150, 2100}, {E1, 200, 2200}, {E1, 110, 2350}, {B, 70, 2220},   {E1, 40, 2450},
+    {E1, 200, 2520}, {E1, 90, 2600},  {E2, 230, 2780}, {E1, 100, 2780}, {B, 150, 2680},
+    {E1, 180, 2950}, {E1, 120, 3050}, {B, 230, 3040},  {E1, 200, 3150}, {E1, 130, 3250},
+    {E1, 50, 3350},  {E1, 150, 3500}, {B, 80, 3420},   {E1, 250, 3600}, {E1, 170, 3700},
+    {E1, 90, 3800},  {E1, 200, 3950}, {E1, 120, 4000}, {E1, 40, 4150},  {B, 200, 4080},
+    {E1, 150, 4200}, {E1, 260, 4300}, {E1, 80, 4400},  {B, 150, 4300},  {E1, 180, 4500},
+    {E1, 100, 4600}, {E1, 220, 4700}, {E1, 170, 4800}, {B, 120, 4750},  {E1, 250, 4850}};
+// Stage 9 thinned out, and taller.
+constexpr Placement kStage10[] = {
+    {E1, 130, 200},  {E1, 60, 470},   {B, 200, 300},   {E1, 240, 700},  {B, 200, 650},
+    {E1, 200, 930},  {E1, 250, 1050}, {E1, 40, 1150},  {B, 80, 1080},   {E1, 130, 1360},
+    {E1, 40, 1530},  {B, 200, 1450},  {E2, 160, 1700}, {E1, 220, 1950}, {E1, 150, 2100},
+    {E1, 110, 2350}, {B, 70, 2220},   {E1, 260, 2480}, {E1, 90, 2600},  {E2, 230, 2780},
+    {B, 150, 2680},  {E1, 120, 3050}, {B, 230, 3040},  {E1, 230, 3110}, {E1, 130, 3250},
+    {E1, 150, 3500}, {B, 80, 3420},   {E1, 260, 3650}, {E1, 90, 3800},  {E1, 260, 3900},
+    {E1, 120, 4000}, {E1, 40, 4150},  {B, 200, 4080},  {E1, 260, 4300}, {E1, 90, 4480},
+    {B, 150, 4300},  {E1, 220, 4700}, {E1, 120, 4830}, {B, 120, 4750},  {E1, 120, 4980},
+    {E1, 130, 5120}, {B, 120, 5200}};
+// An irregular bomb field; six bombs guard the goal.
+constexpr Placement kStage15[] = {
+    {B, 250, 150},   {E1, 100, 200},  {B, 50, 300},    {E1, 180, 400},  {B, 230, 500},
+    {E1, 90, 600},   {B, 220, 670},   {B, 240, 730},   {E1, 150, 800},  {B, 220, 900},
+    {E1, 110, 1000}, {B, 240, 1060},  {B, 230, 1120},  {E1, 210, 1180}, {B, 110, 1230},
+    {B, 70, 1280},   {E1, 130, 1330}, {B, 170, 1380},  {B, 130, 1430},  {E2, 40, 1480},
+    {B, 130, 1550},  {B, 150, 1610},  {B, 150, 1680},  {B, 180, 1750},  {B, 160, 1820},
+    {B, 70, 1880},   {E1, 140, 1950}, {B, 220, 1990},  {B, 60, 2030},   {B, 190, 2080},
+    {B, 160, 2120},  {B, 140, 2160},  {E1, 70, 2200},  {B, 170, 2270},  {B, 190, 2330},
+    {E1, 170, 2400}, {B, 210, 2470},  {B, 50, 2530},   {E1, 80, 2600},  {B, 200, 2700},
+    {E1, 160, 2800}, {E1, 230, 3000}, {B, 90, 3070},   {B, 250, 3130},  {E1, 140, 3200},
+    {B, 250, 3260},  {B, 230, 3320},  {B, 150, 3360},  {E1, 60, 3420},  {B, 180, 3490},
+    {B, 50, 3560},   {E1, 150, 3630}, {B, 230, 3680},  {B, 90, 3740},   {B, 120, 3800},
+    {E1, 230, 3850}, {B, 250, 3920},  {B, 240, 3990},  {E1, 140, 4060}, {B, 50, 4120},
+    {B, 200, 4170},  {B, 150, 4220},  {E1, 60, 4280},  {B, 170, 4350},  {B, 190, 4430},
+    {E1, 150, 4500}, {E1, 70, 4710},  {B, 150, 4760},  {B, 200, 4820},  {B, 200, 4880},
+    {E1, 160, 4930}, {B, 250, 4980},  {B, 130, 5040},  {B, 160, 5090},  {E1, 240, 5140},
+    {B, 130, 5210},  {B, 80, 5290},   {E1, 150, 5360}, {B, 220, 5420},  {B, 40, 5470},
+    {B, 170, 5520},  {E1, 60, 5580},  {B, 180, 5640},  {B, 180, 5690},  {B, 200, 5740},
+    {E1, 140, 5800}, {B, 120, 5870},  {B, 120, 5950},  {E1, 220, 6020}, {B, 120, 6080},
+    {B, 90, 6140},   {B, 110, 6190},  {E1, 150, 6250}, {B, 210, 6300},  {B, 210, 6350},
+    {B, 190, 6400},  {B, 60, 6450},   {E2, 120, 6500}, {B, 40, 6600},   {B, 200, 6650},
+    {B, 160, 6700},  {B, 60, 6750},   {B, 220, 6800},  {B, 90, 6900}};
+// Stage 20 below its chimney: the items, then a bomb every 50 px beside the climb.
+constexpr Placement kStage20Lower[] = {
+    {E1, 140, 160},  {E1, 80, 380},   {E1, 150, 600},  {E1, 220, 820},  {E1, 170, 1030},
+    {E1, 90, 1250},  {E1, 50, 1470},  {E1, 120, 1690}, {E1, 200, 1910}, {E1, 250, 2130},
+    {E1, 180, 2350}, {E1, 110, 2570}, {E1, 60, 2780},  {E1, 130, 3000}, {E1, 210, 3220},
+    {E1, 150, 3440}, {E1, 70, 3660},  {E1, 120, 3880}, {E1, 190, 4100}, {E1, 240, 4310},
+    {E1, 160, 4530}, {E1, 90, 4750},  {E1, 40, 4970},  {E1, 110, 5190}, {E1, 180, 5410},
+    {E1, 230, 5630}, {E1, 200, 5840}, {E1, 130, 6060}, {E1, 60, 6280},  {E1, 100, 6500},
+    {E1, 170, 6720}, {E1, 240, 6940}, {E1, 190, 7160}, {E1, 120, 7380}, {E1, 70, 7590},
+    {E1, 130, 7810}, {E1, 200, 8030}, {E1, 160, 8250}, {B, 100, 150},   {B, 180, 200},
+    {B, 50, 250},    {B, 60, 300},    {B, 130, 350},   {B, 120, 400},   {B, 130, 450},
+    {B, 150, 500},   {B, 80, 550},    {B, 100, 600},   {B, 210, 650},   {B, 140, 700},
+    {B, 240, 750},   {B, 150, 800},   {B, 160, 850},   {B, 170, 900},   {B, 250, 950},
+    {B, 150, 1000},  {B, 120, 1050},  {B, 110, 1100},  {B, 160, 1150},  {B, 80, 1200},
+    {B, 150, 1250},  {B, 140, 1320},  {B, 130, 1350},  {B, 130, 1400},  {B, 110, 1450},
+    {B, 100, 1500},  {B, 180, 1650},  {B, 80, 1700},   {B, 170, 1750},  {B, 200, 1800},
+    {B, 140, 1850},  {B, 150, 1950},  {B, 170, 2000},  {B, 200, 2050},  {B, 200, 2150},
+    {B, 200, 2200},  {B, 140, 2250},  {B, 130, 2300},  {B, 250, 2350},  {B, 100, 2400},
+    {B, 80, 2500},   {B, 160, 2550},  {B, 50, 2600},   {B, 120, 2650},  {B, 120, 2700},
+    {B, 130, 2750},  {B, 100, 2800},  {B, 140, 2900},  {B, 80, 2950},   {B, 170, 3000},
+    {B, 90, 3050},   {B, 200, 3100},  {B, 250, 3150},  {B, 160, 3200},  {B, 140, 3250},
+    {B, 240, 3300},  {B, 210, 3350},  {B, 230, 3400},  {B, 190, 3450},  {B, 190, 3500},
+    {B, 80, 3550},   {B, 120, 3600},  {B, 130, 3700},  {B, 150, 3750},  {B, 40, 3800},
+    {B, 80, 3850},   {B, 160, 3900},  {B, 210, 3950},  {B, 100, 4000},  {B, 220, 4050},
+    {B, 250, 4100},  {B, 180, 4200},  {B, 180, 4250},  {B, 190, 4300},  {B, 170, 4350},
+    {B, 150, 4400},  {B, 220, 4450},  {B, 110, 4500},  {B, 200, 4550},  {B, 170, 4600},
+    {B, 160, 4650},  {B, 170, 4700},  {B, 40, 4750},   {B, 50, 4800},   {B, 100, 4850},
+    {B, 120, 4900},  {B, 110, 4950},  {B, 80, 5000},   {B, 130, 5050},  {B, 140, 5100},
+    {B, 40, 5150},   {B, 150, 5200},  {B, 180, 5250},  {B, 100, 5350},  {B, 240, 5400},
+    {B, 150, 5450},  {B, 250, 5500},  {B, 160, 5650},  {B, 150, 5700},  {B, 170, 5750},
+    {B, 170, 5800},  {B, 230, 5850},  {B, 150, 5900},  {B, 130, 5950},  {B, 190, 6000},
+    {B, 170, 6050},  {B, 70, 6100},   {B, 140, 6150},  {B, 140, 6220},  {B, 130, 6250},
+    {B, 130, 6300},  {B, 110, 6350},  {B, 150, 6400},  {B, 40, 6450},   {B, 140, 6500},
+    {B, 80, 6550},   {B, 190, 6600},  {B, 110, 6650},  {B, 190, 6700},  {B, 150, 6800},
+    {B, 250, 6850},  {B, 160, 6900},  {B, 180, 6950},  {B, 190, 7000},  {B, 160, 7050},
+    {B, 160, 7100},  {B, 150, 7150},  {B, 240, 7200},  {B, 200, 7250},  {B, 200, 7300},
+    {B, 170, 7400},  {B, 160, 7450},  {B, 50, 7500},   {B, 110, 7550},  {B, 140, 7650},
+    {B, 180, 7760},  {B, 160, 7800},  {B, 90, 7850},   {B, 110, 7900},  {B, 210, 7950},
+    {B, 150, 8000},  {B, 260, 8050},  {B, 130, 8100},  {B, 220, 8150},  {B, 220, 8200}};
+
+// Every item sits just above a bomb.
+void stage11(Haikei& h) {
+    constexpr short xs[] = {200, 100, 160, 40, 200, 120, 220, 150, 60, 160, 50, 120,
+                            220, 240, 140, 70, 240, 120, 220, 150, 60, 160, 50, 120,
+                            220, 240, 140, 70, 240, 200, 100, 160, 40, 200, 120};
+    for (int i = 0; i < 35; ++i) {
+        const int y = i == 0 ? 150 : 400 + 150 * (i - 1);
+        h.createBomb(xs[i], y);
+        place(h, y == 1450 || y == 2950 || y == 4900 ? E2 : E1, xs[i], y + 50);
+    }
+}
+
+// Rows of bomb, item, bomb.
+void stage12(Haikei& h) {
+    constexpr int x0s[] = {100, 150, 80};
+    for (int k = 0; k < 23; ++k) {
+        const int y = 150 + 250 * k, x0 = x0s[k % 3];
+        h.createBomb(x0, y);
+        h.createEnergy1(x0 + 50, y);
+        h.createBomb(x0 + 100, y);
+    }
+}
+
+// Bomb rows alternating between the edges, the items between them; each row comes before the
+// items above it.
+void stage13(Haikei& h) {
+    constexpr Placement items[] = {
+        {E1, 80, 320},   {E1, 240, 520},  {E1, 240, 820},  {E1, 80, 1120},  {E1, 80, 1420},
+        {E1, 240, 1720}, {E1, 80, 1920},  {E1, 240, 2120}, {E1, 240, 2420}, {E1, 80, 2720},
+        {E1, 80, 3020},  {E1, 120, 3220}, {E1, 120, 3520}, {E1, 240, 3720}, {E1, 80, 3920},
+        {E1, 240, 4120}, {E1, 240, 4420}, {E1, 80, 4720},  {E1, 120, 5020}, {E1, 120, 5120},
+        {E1, 160, 5420}, {E1, 160, 5620}, {E1, 160, 5820}};
+    // Rows whose innermost bomb moves further in.
+    struct Moved {
+        int y;
+        std::initializer_list<int> xs;
+    };
+    const Moved moved[] = {{720, {280, 200}}, {1320, {40, 120}},     {2320, {280, 200}},
+                           {2920, {40, 120}}, {3320, {40, 70, 150}}, {4920, {40, 70, 150}}};
+    // 200 apart, but 300 then 100 around 2620.
+    auto rowY = [](int i) {
+        return i < 12 ? 120 + 200 * i : i == 12 ? 2620 : 2720 + 200 * (i - 13);
+    };
+    constexpr int rows = 29;
+    size_t next = 0;
+    for (int i = 0; i < rows; ++i) {
+        const int y = rowY(i);
+        const Moved* m = nullptr;
+        for (const Moved& c : moved)
+            if (c.y == y) m = &c;
+        if (m) {
+            for (int x : m->xs) h.createBomb(x, y);
+        } else {
+            const int n = y <= 3120 ? 2 : y <= 5120 ? 3 : 4;
+            for (int j = 0; j < n; ++j) h.createBomb(i % 2 == 0 ? 40 + 30 * j : 280 - 30 * j, y);
+        }
+        while (next < std::size(items) && (i + 1 == rows || items[next].y < rowY(i + 1)))
+            place(h, items[next++]);
+    }
+}
+
+// Three-bomb rows alternating sides; strong items only.
+void stage14(Haikei& h) {
+    for (int k = 0; k < 26; ++k) {
+        const int y = 120 + 200 * k;
+        for (int j = 0; j < 3; ++j) h.createBomb((k % 2 == 0 ? 40 : 220) + 30 * j, y);
+        // A strong item every 600 px, on a row's height, after the row.
+        if (y >= 320 && (y - 320) % 600 == 0) {
+            const int n = (y - 320) / 600;
+            h.createEnergy2(n == 8 ? 120 : n % 2 == 0 ? 100 : 220, y);
+        }
+    }
+    // The top: four-bomb rows.
+    constexpr Placement top[] = {{B, 40, 5320},   {B, 70, 5320},  {B, 150, 5320}, {B, 180, 5320},
+                                 {B, 190, 5520},  {B, 220, 5520}, {B, 250, 5520}, {B, 280, 5520},
+                                 {E2, 160, 5620}, {B, 40, 5720},  {B, 70, 5720},  {B, 100, 5720},
+                                 {B, 130, 5720},  {B, 140, 5920}, {B, 170, 5920}, {B, 250, 5920},
+                                 {B, 280, 5920},  {B, 40, 6120},  {B, 70, 6120},  {B, 100, 6120},
+                                 {B, 130, 6120},  {E2, 160, 6220}};
+    place(h, top);
+}
+
+// Bomb cages, hooks and cups around single items; bombs 30 apart in every figure.
+void stage16(Haikei& h) {
+    // Cages: two columns of three with the item between, alternating sides.
+    for (int k = 0; k < 7; ++k) {
+        const int b = 180 + 270 * k, top = b == 1260 ? b + 70 : b + 60;
+        const int left = k % 2 == 0 ? 80 : 160;
+        for (int y : {b, b + 30, top}) h.createBomb(left, y);
+        h.createEnergy1(left + 40, b + 30);
+        for (int y : {b, b + 30, top}) h.createBomb(left + 80, y);
+    }
+    h.createEnergy1(230, 2110);
+    // Hooks: a bar down, a floor out, the item in the corner.
+    for (int k = 0; k < 6; ++k) {
+        const int b = 2310 + 240 * k, bar = k % 2 == 0 ? 120 : 200, out = k % 2 == 0 ? -30 : 30;
+        for (int y : {b + 60, b + 30, b}) h.createBomb(bar, y);
+        h.createBomb(bar + out, b);
+        h.createBomb(bar + 2 * out, b);
+        h.createEnergy1(bar + out, b + 30);
+    }
+    h.createEnergy2(100, 3850);
+    h.createEnergy2(200, 4350);
+    // Cups: two walls from the top down, a floor, the item inside.
+    for (int k = 0; k < 8; ++k) {
+        const int b = 4710 + 240 * k, inner = k % 2 == 0 ? 120 : 200, out = k % 2 == 0 ? -30 : 30;
+        for (int y : {b + 90, b + 60, b + 30}) {
+            h.createBomb(inner, y);
+            h.createBomb(inner + 2 * out, y);
+        }
+        for (int j = 0; j < 3; ++j) h.createBomb(inner + out * j, b);
+        place(h, b == 6390 ? E2 : E1, inner + out, b + 50);
+    }
+    // The closing row, open at 190.
+    for (int x : {40, 70, 100, 130, 160, 220, 250, 280}) h.createBomb(x, 6750);
+}
+
+// A broken bomb column up the centre: the items first, then the column's runs bottom up.
+void stage17(Haikei& h) {
+    constexpr Placement items[] = {
+        {E1, 50, 350},   {E1, 160, 640},  {E1, 240, 800},  {E1, 240, 1100}, {E1, 80, 1380},
+        {E1, 200, 1680}, {E1, 140, 2000}, {E1, 160, 2200}, {E1, 120, 2300}, {E1, 230, 2600},
+        {E1, 120, 2800}, {E1, 230, 3120}, {E1, 230, 3160}, {E1, 230, 3200}, {E1, 100, 3300},
+        {E2, 80, 3650},  {E1, 190, 4200}, {E1, 120, 4500}, {E1, 200, 4700}, {E1, 200, 5030},
+        {E1, 70, 5300},  {E1, 70, 5500},  {E1, 200, 5600}, {E2, 200, 5800}, {E1, 220, 6400},
+        {E1, 220, 6500}, {E1, 100, 6750}, {E1, 190, 7000}, {E1, 70, 7320},  {E1, 80, 7400},
+        {E1, 240, 7600}, {E1, 100, 7800}, {E1, 130, 8100}, {E1, 240, 8250}};
+    place(h, items);
+    // Each run: its lowest height and how many bombs, 30 apart.
+    constexpr int runs[][2] = {{150, 6},  {450, 4},   {770, 3},   {930, 8},  {1290, 3},  {1500, 4},
+                               {1740, 8}, {2100, 2},  {2280, 10}, {2700, 5}, {2970, 5},  {3270, 7},
+                               {3600, 4}, {3840, 12}, {4320, 6},  {4620, 4}, {4860, 4},  {5100, 7},
+                               {5460, 3}, {5670, 4},  {5910, 8},  {6270, 2}, {6450, 10}, {6870, 5},
+                               {7140, 5}, {7410, 8},  {7770, 4},  {8010, 12}};
+    for (const auto& run : runs)
+        for (int i = 0; i < run[1]; ++i) h.createBomb(160, run[0] + 30 * i);
+}
+
+// One eight-item motif repeated eleven times, each group followed by its own bombs.
+void stage18(Haikei& h) {
+    // Offsets from the group's base, in creation order; the first group is a little taller.
+    constexpr int first[8][2] = {{160, 0},   {100, 170}, {220, 170}, {50, 390},
+                                 {160, 290}, {270, 390}, {100, 570}, {220, 570}};
+    constexpr int motif[8][2] = {{160, 0},   {100, 160}, {220, 160}, {50, 370},
+                                 {160, 270}, {270, 370}, {100, 550}, {220, 550}};
+    // Each group's bombs, in creation order.
+    constexpr Placement g0[] = {{B, 160, 330}, {B, 160, 570}, {B, 40, 650}, {B, 280, 650}};
+    constexpr Placement g1[] = {{B, 160, 1060}, {B, 160, 1300}, {B, 40, 1370},
+                                {B, 280, 1370}, {B, 160, 1450}, {B, 100, 1170}};
+    constexpr Placement g2[] = {
+        {B, 160, 1780}, {B, 160, 1950}, {B, 100, 2080}, {B, 220, 2080}, {B, 160, 2170}};
+    constexpr Placement g3[] = {{B, 160, 2420}, {B, 160, 2500}, {B, 160, 2740},
+                                {B, 40, 2810},  {B, 280, 2810}, {B, 160, 2890}};
+    constexpr Placement g4[] = {{B, 160, 3220}, {B, 160, 3390}, {B, 100, 3520}, {B, 220, 3520},
+                                {B, 40, 3530},  {B, 280, 3530}, {B, 160, 3610}};
+    constexpr Placement g5[] = {{B, 160, 3860}, {B, 160, 3940}, {B, 160, 4180}, {B, 90, 3940},
+                                {B, 230, 3940}, {B, 40, 4330},  {B, 280, 4330}};
+    constexpr Placement g6[] = {{B, 160, 4580}, {B, 160, 4660}, {B, 160, 4830},
+                                {B, 100, 4960}, {B, 220, 4960}, {B, 160, 5050}};
+    constexpr Placement g7[] = {{B, 160, 5300}, {B, 160, 5380}, {B, 160, 5550}, {B, 90, 5380},
+                                {B, 230, 5380}, {B, 100, 5680}, {B, 220, 5680}, {B, 40, 5690},
+                                {B, 280, 5690}, {B, 160, 5770}};
+    constexpr Placement g8[] = {{B, 160, 6020}, {B, 160, 6100}, {B, 160, 6270}, {B, 90, 6100},
+                                {B, 230, 6100}, {B, 100, 6400}, {B, 220, 6400}, {B, 160, 6490}};
+    constexpr Placement g9[] = {{B, 160, 6740}, {B, 160, 6820}, {B, 160, 6990}, {B, 90, 6820},
+                                {B, 230, 6820}, {B, 160, 7210}, {B, 160, 7110}};
+    // The last group ends with a short column between its two top items.
+    constexpr Placement g10[] = {{B, 160, 7460}, {B, 160, 7540}, {B, 160, 7710}, {B, 90, 7540},
+                                 {B, 230, 7540}, {B, 160, 7930}, {B, 160, 7900}, {B, 160, 7870}};
+    const std::span<const Placement> groups[11] = {g0, g1, g2, g3, g4, g5, g6, g7, g8, g9, g10};
+    for (int g = 0; g < 11; ++g) {
+        const int base = g == 0 ? 160 : 900 + 720 * (g - 1);
+        for (const auto& off : g == 0 ? first : motif) h.createEnergy1(off[0], base + off[1]);
+        place(h, groups[g]);
+    }
+}
+
+// Walls of bombs across the width, each with a gap and a fire item below it.
+void stage19(Haikei& h) {
+    struct Wall {
+        int y;
+        Placement item;
+        int gap[3]; // slots left out (0: none)
+    };
+    constexpr Wall walls[] = {
+        {380, {E1, 100, 190}, {100, 130}},        {680, {E1, 100, 500}, {70, 100}},
+        {980, {E1, 140, 800}, {130, 160}},        {1280, {E1, 150, 1100}, {130, 160}},
+        {1580, {E1, 80, 1400}, {100, 130}},       {1880, {E1, 220, 1700}, {220, 250}},
+        {2180, {E1, 80, 2000}, {70, 100}},        {2480, {E1, 160, 2300}, {160, 190}},
+        {2780, {E1, 200, 2600}, {160, 190}},      {3080, {E1, 130, 2900}, {100, 130}},
+        {3380, {E1, 50, 3200}, {70, 100}},        {3680, {E1, 210, 3500}, {190, 220}},
+        {3980, {E1, 190, 3800}, {100, 130, 160}}, {4280, {E1, 90, 4100}, {100, 130}},
+        {4580, {E1, 240, 4400}, {220, 250}},      {4880, {E1, 60, 4700}, {70, 100}},
+        {5280, {E1, 80, 5100}, {100, 130}},       {5580, {E1, 100, 5400}, {100, 130}},
+        {5880, {E2, 140, 5700}, {130, 160}},      {6180, {E1, 50, 6000}, {160, 190}},
+        {6480, {E1, 200, 6300}, {190, 220}},      {6780, {E1, 90, 6600}, {130, 160}},
+        {7080, {E1, 160, 6900}, {130, 160}}};
+    for (const Wall& w : walls) {
+        place(h, w.item);
+        // Nine slots, 30 apart.
+        for (int x = 40; x <= 280; x += 30)
+            if (x != w.gap[0] && x != w.gap[1] && x != w.gap[2]) h.createBomb(x, w.y);
+        if (w.y == 4880) h.createEnergy1(80, 4900);
+    }
+    // The top three walls are 35 apart, each given by its bombs.
+    struct TopWall {
+        int y;
+        Placement item;
+        int xs[7];
+    };
+    constexpr TopWall top[] = {{7380, {E1, 200, 7200}, {40, 75, 110, 145, 180, 250, 280}},
+                               {7680, {E1, 50, 7500}, {40, 110, 145, 180, 215, 250, 280}},
+                               {7980, {E1, 220, 7800}, {45, 80, 115, 150, 220, 250, 280}}};
+    for (const TopWall& w : top) {
+        place(h, w.item);
+        for (int x : w.xs) h.createBomb(x, w.y);
+    }
+}
+
+// A bomb every 50 px beside the climb, then a chimney of bombs with the items up its middle.
+void stage20(Haikei& h) {
+    place(h, kStage20Lower);
+    for (int k = 0; k < 9; ++k) h.createEnergy1(160, 8450 + 100 * k);
+    h.createEnergy2(160, 9350);
+    for (int x : {115, 205})
+        for (int k = 0; k < 34; ++k) h.createBomb(x, 8400 + 40 * k);
+}
+
+struct Stage {
+    void (*build)(Haikei&);
+    int goal;
+};
+
+constexpr Stage kStages[20] = {{[](Haikei& h) { place(h, kStage1); }, 2500},
+                               {[](Haikei& h) { place(h, kStage2); }, 2500},
+                               {[](Haikei& h) { place(h, kStage3); }, 3000},
+                               {[](Haikei& h) { place(h, kStage4); }, 3600},
+                               {[](Haikei& h) { place(h, kStage5); }, 4000},
+                               {[](Haikei& h) { place(h, kStage6); }, 4800},
+                               {[](Haikei& h) { place(h, kStage7); }, 4800},
+                               {[](Haikei& h) { place(h, kStage8); }, 4900},
+                               {[](Haikei& h) { place(h, kStage9); }, 5000},
+                               {[](Haikei& h) { place(h, kStage10); }, 5300},
+                               {stage11, 5500},
+                               {stage12, 5800},
+                               {stage13, 6000},
+                               {stage14, 6500},
+                               {[](Haikei& h) { place(h, kStage15); }, 7000},
+                               {stage16, 7050},
+                               {stage17, 8500},
+                               {stage18, 8000},
+                               {stage19, 8000},
+                               {stage20, 9750}};
+
+} // namespace
 
 Haikei1::Haikei1(int stage) {
     eng::log("Haikei1 コンストラクタ");
@@ -18,1903 +446,8 @@ Haikei1* Haikei1::create(int stage) {
 }
 
 void Haikei1::createMap() {
-    switch (stageNo) {
-    case 1:
-        stage1();
-        break;
-    case 2:
-        stage2();
-        break;
-    case 3:
-        stage3();
-        break;
-    case 4:
-        stage4();
-        break;
-    case 5:
-        stage5();
-        break;
-    case 6:
-        stage6();
-        break;
-    case 7:
-        stage7();
-        break;
-    case 8:
-        stage8();
-        break;
-    case 9:
-        stage9();
-        break;
-    case 10:
-        stage10();
-        break;
-    case 11:
-        stage11();
-        break;
-    case 12:
-        stage12();
-        break;
-    case 13:
-        stage13();
-        break;
-    case 14:
-        stage14();
-        break;
-    case 15:
-        stage15();
-        break;
-    case 16:
-        stage16();
-        break;
-    case 17:
-        stage17();
-        break;
-    case 18:
-        stage18();
-        break;
-    case 19:
-        stage19();
-        break;
-    case 20:
-        stage20();
-        break;
-    default:
-        // No layout: no objects and no goal, so the field never clears.
-        break;
-    }
-}
-
-// Single fire items zig-zagging up.
-void Haikei1::stage1() {
-    createEnergy1(100, 200);
-    createEnergy1(230, 400);
-    createEnergy1(80, 550);
-    createEnergy1(250, 700);
-    createEnergy1(110, 850);
-    createEnergy1(220, 1000);
-    createEnergy1(120, 1150);
-    createEnergy1(200, 1300);
-    createEnergy1(80, 1450);
-    createEnergy1(220, 1600);
-    createEnergy1(130, 1750);
-    createEnergy1(230, 1900);
-    createEnergy1(70, 2050);
-    createEnergy1(190, 2200);
-    createEnergy1(100, 2350);
-    createGoal(2500);
-}
-
-// Stage 1 with two strong items.
-void Haikei1::stage2() {
-    createEnergy1(100, 200);
-    createEnergy1(230, 400);
-    createEnergy1(80, 550);
-    createEnergy1(250, 700);
-    createEnergy2(200, 800);
-    createEnergy1(110, 850);
-    createEnergy1(220, 1000);
-    createEnergy1(120, 1150);
-    createEnergy1(200, 1300);
-    createEnergy1(80, 1450);
-    createEnergy2(120, 1500);
-    createEnergy1(220, 1600);
-    createEnergy1(130, 1750);
-    createEnergy1(230, 1900);
-    createEnergy1(70, 2050);
-    createEnergy1(190, 2200);
-    createEnergy1(100, 2350);
-    createGoal(2500);
-}
-
-// A zig-zag across the full width.
-void Haikei1::stage3() {
-    createEnergy1(240, 200);
-    createEnergy1(90, 300);
-    createEnergy1(190, 450);
-    createEnergy1(40, 570);
-    createEnergy1(100, 700);
-    createEnergy1(280, 800);
-    createEnergy1(200, 910);
-    createEnergy1(150, 1020);
-    createEnergy1(280, 1200);
-    createEnergy1(50, 1350);
-    createEnergy2(120, 1500);
-    createEnergy1(280, 1600);
-    createEnergy1(190, 1720);
-    createEnergy1(70, 1840);
-    createEnergy1(220, 2000);
-    createEnergy1(120, 2150);
-    createEnergy1(190, 2300);
-    createEnergy1(280, 2450);
-    createEnergy1(40, 2550);
-    createEnergy1(150, 2620);
-    createEnergy1(40, 2770);
-    createEnergy1(220, 2920);
-    createGoal(3000);
-}
-
-// A zig-zag with a long empty stretch above the strong item.
-void Haikei1::stage4() {
-    createEnergy1(110, 270);
-    createEnergy1(40, 410);
-    createEnergy1(160, 570);
-    createEnergy1(280, 750);
-    createEnergy1(170, 920);
-    createEnergy1(250, 1100);
-    createEnergy1(40, 1350);
-    createEnergy1(150, 1520);
-    createEnergy1(60, 1700);
-    createEnergy1(200, 1880);
-    createEnergy1(280, 2000);
-    createEnergy1(180, 2180);
-    createEnergy2(40, 2330);
-    createEnergy1(280, 2780);
-    createEnergy1(220, 2950);
-    createEnergy1(160, 3120);
-    createEnergy1(100, 3290);
-    createEnergy1(40, 3460);
-    createGoal(3600);
-}
-
-// Short columns of three items; a long climb on the strong item.
-void Haikei1::stage5() {
-    createEnergy1(230, 250);
-    createEnergy1(150, 300);
-    createEnergy1(280, 450);
-    createEnergy1(100, 500);
-    createEnergy1(50, 650);
-    createEnergy1(200, 780);
-    createEnergy1(230, 880);
-    createEnergy1(160, 960);
-    createEnergy1(160, 1040);
-    createEnergy1(160, 1120);
-    createEnergy2(160, 1410);
-    createEnergy1(120, 2000);
-    createEnergy1(230, 2100);
-    createEnergy1(150, 2250);
-    createEnergy1(280, 2400);
-    createEnergy1(100, 2500);
-    createEnergy1(50, 2550);
-    createEnergy1(200, 2680);
-    createEnergy1(230, 2800);
-    createEnergy1(50, 2960);
-    createEnergy1(50, 3020);
-    createEnergy1(50, 3080);
-    createEnergy1(150, 3250);
-    createEnergy1(280, 3400);
-    createEnergy1(100, 3500);
-    createEnergy1(50, 3550);
-    createEnergy1(200, 3680);
-    createEnergy1(120, 3800);
-    createGoal(4000);
-}
-
-// Strong items only, far apart.
-void Haikei1::stage6() {
-    createEnergy2(100, 260);
-    createEnergy2(200, 700);
-    createEnergy2(50, 1300);
-    createEnergy2(250, 1770);
-    createEnergy2(40, 2230);
-    createEnergy2(100, 2700);
-    createEnergy2(200, 3120);
-    createEnergy2(250, 3600);
-    createEnergy2(40, 4050);
-    createEnergy2(140, 4500);
-    createGoal(4800);
-}
-
-// Stacked pairs; the first bombs.
-void Haikei1::stage7() {
-    createEnergy1(200, 200);
-    createEnergy1(200, 250);
-    createEnergy1(100, 500);
-    createEnergy1(100, 550);
-    createEnergy1(150, 800);
-    createEnergy1(150, 850);
-    createEnergy1(70, 1100);
-    createEnergy1(70, 1150);
-    createEnergy1(170, 1400);
-    createEnergy1(170, 1450);
-    createBomb(150, 1550);
-    createEnergy1(120, 1700);
-    createEnergy1(120, 1750);
-    createEnergy1(50, 2000);
-    createEnergy1(50, 2050);
-    createEnergy1(200, 2300);
-    createEnergy1(200, 2350);
-    createEnergy1(240, 2600);
-    createEnergy1(240, 2650);
-    createEnergy1(150, 2900);
-    createEnergy1(150, 2950);
-    createBomb(100, 3050);
-    createEnergy1(80, 3200);
-    createEnergy1(80, 3250);
-    createEnergy1(110, 3500);
-    createEnergy1(110, 3550);
-    createEnergy1(70, 3800);
-    createEnergy1(70, 3850);
-    createEnergy1(240, 4100);
-    createEnergy1(240, 4150);
-    createEnergy1(120, 4400);
-    createEnergy1(120, 4450);
-    createBomb(80, 4600);
-    createEnergy1(200, 4700);
-    createEnergy1(200, 4750);
-    createGoal(4800);
-}
-
-// Pairs with the upper item shifted; bombs between.
-void Haikei1::stage8() {
-    createEnergy1(200, 200);
-    createEnergy1(150, 250);
-    createEnergy1(100, 500);
-    createEnergy1(150, 550);
-    createEnergy1(150, 800);
-    createEnergy1(100, 850);
-    createBomb(210, 950);
-    createEnergy1(70, 1100);
-    createEnergy1(120, 1150);
-    createEnergy2(170, 1400);
-    createEnergy1(120, 1450);
-    createEnergy1(120, 1700);
-    createEnergy1(170, 1750);
-    createBomb(70, 1900);
-    createEnergy1(50, 2000);
-    createEnergy1(100, 2050);
-    createEnergy1(200, 2300);
-    createEnergy1(150, 2350);
-    createEnergy1(240, 2600);
-    createEnergy1(280, 2650);
-    createBomb(200, 2800);
-    createEnergy1(150, 2900);
-    createEnergy1(100, 2950);
-    createEnergy2(80, 3200);
-    createEnergy1(130, 3250);
-    createEnergy1(110, 3500);
-    createEnergy1(60, 3550);
-    createBomb(100, 3700);
-    createEnergy1(70, 3800);
-    createEnergy1(120, 3850);
-    createEnergy1(240, 4100);
-    createEnergy1(190, 4150);
-    createEnergy1(120, 4400);
-    createEnergy1(170, 4450);
-    createBomb(80, 4600);
-    createEnergy1(200, 4700);
-    createEnergy1(150, 4750);
-    createGoal(4900);
-}
-
-// A dense scatter of items with single bombs between them.
-void Haikei1::stage9() {
-    createEnergy1(130, 200);
-    createEnergy1(220, 330);
-    createBomb(100, 300);
-    createEnergy1(60, 470);
-    createEnergy1(170, 560);
-    createEnergy1(240, 700);
-    createBomb(150, 650);
-    createEnergy1(100, 800);
-    createEnergy1(200, 930);
-    createEnergy1(140, 1000);
-    createEnergy1(40, 1150);
-    createBomb(80, 1080);
-    createEnergy1(160, 1250);
-    createEnergy1(130, 1360);
-    createEnergy2(80, 1500);
-    createBomb(200, 1450);
-    createEnergy1(130, 1750);
-    createEnergy1(170, 1850);
-    createEnergy1(220, 1950);
-    createBomb(100, 1880);
-    createEnergy1(150, 2100);
-    createEnergy1(200, 2200);
-    createEnergy1(110, 2350);
-    createBomb(70, 2220);
-    createEnergy1(40, 2450);
-    createEnergy1(200, 2520);
-    createEnergy1(90, 2600);
-    createEnergy2(230, 2780);
-    createBomb(150, 2680);
-    createEnergy1(180, 2950);
-    createEnergy1(120, 3050);
-    createBomb(230, 3040);
-    createEnergy1(200, 3150);
-    createEnergy1(130, 3250);
-    createEnergy1(50, 3350);
-    createEnergy1(150, 3500);
-    createBomb(80, 3420);
-    createEnergy1(250, 3600);
-    createEnergy1(170, 3700);
-    createEnergy1(90, 3800);
-    createEnergy1(40, 3880);
-    createEnergy1(200, 3950);
-    createEnergy1(120, 4000);
-    createEnergy1(40, 4150);
-    createBomb(200, 4080);
-    createEnergy1(150, 4200);
-    createEnergy1(260, 4300);
-    createEnergy1(80, 4400);
-    createBomb(150, 4300);
-    createEnergy1(180, 4500);
-    createEnergy1(100, 4600);
-    createEnergy1(220, 4700);
-    createEnergy1(170, 4800);
-    createBomb(120, 4750);
-    createEnergy1(250, 4850);
-    createGoal(5000);
-}
-
-// Stage 9 thinned out, and taller.
-void Haikei1::stage10() {
-    createEnergy1(130, 200);
-    createEnergy1(60, 470);
-    createBomb(200, 300);
-    createEnergy1(240, 700);
-    createBomb(200, 650);
-    createEnergy1(200, 930);
-    createEnergy1(250, 1050);
-    createEnergy1(40, 1150);
-    createBomb(80, 1080);
-    createEnergy1(130, 1360);
-    createEnergy1(40, 1530);
-    createBomb(200, 1450);
-    createEnergy2(160, 1700);
-    createEnergy1(220, 1950);
-    createEnergy1(150, 2100);
-    createEnergy1(110, 2350);
-    createBomb(70, 2220);
-    createEnergy1(260, 2480);
-    createEnergy1(90, 2600);
-    createEnergy2(230, 2780);
-    createBomb(150, 2680);
-    createEnergy1(120, 3050);
-    createBomb(230, 3040);
-    createEnergy1(230, 3110);
-    createEnergy1(130, 3250);
-    createEnergy1(150, 3500);
-    createBomb(80, 3420);
-    createEnergy1(260, 3650);
-    createEnergy1(90, 3800);
-    createEnergy1(260, 3900);
-    createEnergy1(120, 4000);
-    createEnergy1(40, 4150);
-    createBomb(200, 4080);
-    createEnergy1(260, 4300);
-    createEnergy1(90, 4480);
-    createBomb(150, 4300);
-    createEnergy1(220, 4700);
-    createEnergy1(120, 4830);
-    createBomb(120, 4750);
-    createEnergy1(120, 4980);
-    createEnergy1(130, 5120);
-    createBomb(120, 5200);
-    createGoal(5300);
-}
-
-// Every item sits just above a bomb.
-void Haikei1::stage11() {
-    createBomb(200, 150);
-    createEnergy1(200, 200);
-    createBomb(100, 400);
-    createEnergy1(100, 450);
-    createBomb(160, 550);
-    createEnergy1(160, 600);
-    createBomb(40, 700);
-    createEnergy1(40, 750);
-    createBomb(200, 850);
-    createEnergy1(200, 900);
-    createBomb(120, 1000);
-    createEnergy1(120, 1050);
-    createBomb(220, 1150);
-    createEnergy1(220, 1200);
-    createBomb(150, 1300);
-    createEnergy1(150, 1350);
-    createBomb(60, 1450);
-    createEnergy2(60, 1500);
-    createBomb(160, 1600);
-    createEnergy1(160, 1650);
-    createBomb(50, 1750);
-    createEnergy1(50, 1800);
-    createBomb(120, 1900);
-    createEnergy1(120, 1950);
-    createBomb(220, 2050);
-    createEnergy1(220, 2100);
-    createBomb(240, 2200);
-    createEnergy1(240, 2250);
-    createBomb(140, 2350);
-    createEnergy1(140, 2400);
-    createBomb(70, 2500);
-    createEnergy1(70, 2550);
-    createBomb(240, 2650);
-    createEnergy1(240, 2700);
-    createBomb(120, 2800);
-    createEnergy1(120, 2850);
-    createBomb(220, 2950);
-    createEnergy2(220, 3000);
-    createBomb(150, 3100);
-    createEnergy1(150, 3150);
-    createBomb(60, 3250);
-    createEnergy1(60, 3300);
-    createBomb(160, 3400);
-    createEnergy1(160, 3450);
-    createBomb(50, 3550);
-    createEnergy1(50, 3600);
-    createBomb(120, 3700);
-    createEnergy1(120, 3750);
-    createBomb(220, 3850);
-    createEnergy1(220, 3900);
-    createBomb(240, 4000);
-    createEnergy1(240, 4050);
-    createBomb(140, 4150);
-    createEnergy1(140, 4200);
-    createBomb(70, 4300);
-    createEnergy1(70, 4350);
-    createBomb(240, 4450);
-    createEnergy1(240, 4500);
-    createBomb(200, 4600);
-    createEnergy1(200, 4650);
-    createBomb(100, 4750);
-    createEnergy1(100, 4800);
-    createBomb(160, 4900);
-    createEnergy2(160, 4950);
-    createBomb(40, 5050);
-    createEnergy1(40, 5100);
-    createBomb(200, 5200);
-    createEnergy1(200, 5250);
-    createBomb(120, 5350);
-    createEnergy1(120, 5400);
-    createGoal(5500);
-}
-
-// Rows of bomb, item, bomb.
-void Haikei1::stage12() {
-    createBomb(100, 150);
-    createEnergy1(150, 150);
-    createBomb(200, 150);
-    createBomb(150, 400);
-    createEnergy1(200, 400);
-    createBomb(250, 400);
-    createBomb(80, 650);
-    createEnergy1(130, 650);
-    createBomb(180, 650);
-    createBomb(100, 900);
-    createEnergy1(150, 900);
-    createBomb(200, 900);
-    createBomb(150, 1150);
-    createEnergy1(200, 1150);
-    createBomb(250, 1150);
-    createBomb(80, 1400);
-    createEnergy1(130, 1400);
-    createBomb(180, 1400);
-    createBomb(100, 1650);
-    createEnergy1(150, 1650);
-    createBomb(200, 1650);
-    createBomb(150, 1900);
-    createEnergy1(200, 1900);
-    createBomb(250, 1900);
-    createBomb(80, 2150);
-    createEnergy1(130, 2150);
-    createBomb(180, 2150);
-    createBomb(100, 2400);
-    createEnergy1(150, 2400);
-    createBomb(200, 2400);
-    createBomb(150, 2650);
-    createEnergy1(200, 2650);
-    createBomb(250, 2650);
-    createBomb(80, 2900);
-    createEnergy1(130, 2900);
-    createBomb(180, 2900);
-    createBomb(100, 3150);
-    createEnergy1(150, 3150);
-    createBomb(200, 3150);
-    createBomb(150, 3400);
-    createEnergy1(200, 3400);
-    createBomb(250, 3400);
-    createBomb(80, 3650);
-    createEnergy1(130, 3650);
-    createBomb(180, 3650);
-    createBomb(100, 3900);
-    createEnergy1(150, 3900);
-    createBomb(200, 3900);
-    createBomb(150, 4150);
-    createEnergy1(200, 4150);
-    createBomb(250, 4150);
-    createBomb(80, 4400);
-    createEnergy1(130, 4400);
-    createBomb(180, 4400);
-    createBomb(100, 4650);
-    createEnergy1(150, 4650);
-    createBomb(200, 4650);
-    createBomb(150, 4900);
-    createEnergy1(200, 4900);
-    createBomb(250, 4900);
-    createBomb(80, 5150);
-    createEnergy1(130, 5150);
-    createBomb(180, 5150);
-    createBomb(100, 5400);
-    createEnergy1(150, 5400);
-    createBomb(200, 5400);
-    createBomb(150, 5650);
-    createEnergy1(200, 5650);
-    createBomb(250, 5650);
-    createGoal(5800);
-}
-
-// Bomb rows alternating between the edges.
-void Haikei1::stage13() {
-    createBomb(40, 120);
-    createBomb(70, 120);
-    createBomb(280, 320);
-    createBomb(250, 320);
-    createEnergy1(80, 320);
-    createBomb(40, 520);
-    createBomb(70, 520);
-    createEnergy1(240, 520);
-    createBomb(280, 720);
-    createBomb(200, 720);
-    createEnergy1(240, 820);
-    createBomb(40, 920);
-    createBomb(70, 920);
-    createBomb(280, 1120);
-    createBomb(250, 1120);
-    createEnergy1(80, 1120);
-    createBomb(40, 1320);
-    createBomb(120, 1320);
-    createEnergy1(80, 1420);
-    createBomb(280, 1520);
-    createBomb(250, 1520);
-    createBomb(40, 1720);
-    createBomb(70, 1720);
-    createEnergy1(240, 1720);
-    createBomb(280, 1920);
-    createBomb(250, 1920);
-    createEnergy1(80, 1920);
-    createBomb(40, 2120);
-    createBomb(70, 2120);
-    createEnergy1(240, 2120);
-    createBomb(280, 2320);
-    createBomb(200, 2320);
-    createEnergy1(240, 2420);
-    createBomb(40, 2620);
-    createBomb(70, 2620);
-    createBomb(280, 2720);
-    createBomb(250, 2720);
-    createEnergy1(80, 2720);
-    createBomb(40, 2920);
-    createBomb(120, 2920);
-    createEnergy1(80, 3020);
-    createBomb(280, 3120);
-    createBomb(250, 3120);
-    createEnergy1(120, 3220);
-    createBomb(40, 3320);
-    createBomb(70, 3320);
-    createBomb(150, 3320);
-    createBomb(280, 3520);
-    createBomb(250, 3520);
-    createBomb(220, 3520);
-    createEnergy1(120, 3520);
-    createBomb(40, 3720);
-    createBomb(70, 3720);
-    createBomb(100, 3720);
-    createEnergy1(240, 3720);
-    createBomb(280, 3920);
-    createBomb(250, 3920);
-    createBomb(220, 3920);
-    createEnergy1(80, 3920);
-    createBomb(40, 4120);
-    createBomb(70, 4120);
-    createBomb(100, 4120);
-    createEnergy1(240, 4120);
-    createBomb(280, 4320);
-    createBomb(250, 4320);
-    createBomb(220, 4320);
-    createEnergy1(240, 4420);
-    createBomb(40, 4520);
-    createBomb(70, 4520);
-    createBomb(100, 4520);
-    createBomb(280, 4720);
-    createBomb(250, 4720);
-    createBomb(220, 4720);
-    createEnergy1(80, 4720);
-    createBomb(40, 4920);
-    createBomb(70, 4920);
-    createBomb(150, 4920);
-    createEnergy1(120, 5020);
-    createBomb(280, 5120);
-    createBomb(250, 5120);
-    createBomb(220, 5120);
-    createEnergy1(120, 5120);
-    createBomb(40, 5320);
-    createBomb(70, 5320);
-    createBomb(100, 5320);
-    createBomb(130, 5320);
-    createEnergy1(160, 5420);
-    createBomb(280, 5520);
-    createBomb(250, 5520);
-    createBomb(220, 5520);
-    createBomb(190, 5520);
-    createEnergy1(160, 5620);
-    createBomb(40, 5720);
-    createBomb(70, 5720);
-    createBomb(100, 5720);
-    createBomb(130, 5720);
-    createEnergy1(160, 5820);
-    createGoal(6000);
-}
-
-// Three-bomb rows alternating sides; strong items only.
-void Haikei1::stage14() {
-    createBomb(40, 120);
-    createBomb(70, 120);
-    createBomb(100, 120);
-    createBomb(220, 320);
-    createBomb(250, 320);
-    createBomb(280, 320);
-    createEnergy2(100, 320);
-    createBomb(40, 520);
-    createBomb(70, 520);
-    createBomb(100, 520);
-    createBomb(220, 720);
-    createBomb(250, 720);
-    createBomb(280, 720);
-    createBomb(40, 920);
-    createBomb(70, 920);
-    createBomb(100, 920);
-    createEnergy2(220, 920);
-    createBomb(220, 1120);
-    createBomb(250, 1120);
-    createBomb(280, 1120);
-    createBomb(40, 1320);
-    createBomb(70, 1320);
-    createBomb(100, 1320);
-    createBomb(220, 1520);
-    createBomb(250, 1520);
-    createBomb(280, 1520);
-    createEnergy2(100, 1520);
-    createBomb(40, 1720);
-    createBomb(70, 1720);
-    createBomb(100, 1720);
-    createBomb(220, 1920);
-    createBomb(250, 1920);
-    createBomb(280, 1920);
-    createBomb(40, 2120);
-    createBomb(70, 2120);
-    createBomb(100, 2120);
-    createEnergy2(220, 2120);
-    createBomb(220, 2320);
-    createBomb(250, 2320);
-    createBomb(280, 2320);
-    createBomb(40, 2520);
-    createBomb(70, 2520);
-    createBomb(100, 2520);
-    createBomb(220, 2720);
-    createBomb(250, 2720);
-    createBomb(280, 2720);
-    createEnergy2(100, 2720);
-    createBomb(40, 2920);
-    createBomb(70, 2920);
-    createBomb(100, 2920);
-    createBomb(220, 3120);
-    createBomb(250, 3120);
-    createBomb(280, 3120);
-    createBomb(40, 3320);
-    createBomb(70, 3320);
-    createBomb(100, 3320);
-    createEnergy2(220, 3320);
-    createBomb(220, 3520);
-    createBomb(250, 3520);
-    createBomb(280, 3520);
-    createBomb(40, 3720);
-    createBomb(70, 3720);
-    createBomb(100, 3720);
-    createBomb(220, 3920);
-    createBomb(250, 3920);
-    createBomb(280, 3920);
-    createEnergy2(100, 3920);
-    createBomb(40, 4120);
-    createBomb(70, 4120);
-    createBomb(100, 4120);
-    createBomb(220, 4320);
-    createBomb(250, 4320);
-    createBomb(280, 4320);
-    createBomb(40, 4520);
-    createBomb(70, 4520);
-    createBomb(100, 4520);
-    createEnergy2(220, 4520);
-    createBomb(220, 4720);
-    createBomb(250, 4720);
-    createBomb(280, 4720);
-    createBomb(40, 4920);
-    createBomb(70, 4920);
-    createBomb(100, 4920);
-    createBomb(220, 5120);
-    createBomb(250, 5120);
-    createBomb(280, 5120);
-    createEnergy2(120, 5120);
-    createBomb(40, 5320);
-    createBomb(70, 5320);
-    createBomb(150, 5320);
-    createBomb(180, 5320);
-    createBomb(190, 5520);
-    createBomb(220, 5520);
-    createBomb(250, 5520);
-    createBomb(280, 5520);
-    createEnergy2(160, 5620);
-    createBomb(40, 5720);
-    createBomb(70, 5720);
-    createBomb(100, 5720);
-    createBomb(130, 5720);
-    createBomb(140, 5920);
-    createBomb(170, 5920);
-    createBomb(250, 5920);
-    createBomb(280, 5920);
-    createBomb(40, 6120);
-    createBomb(70, 6120);
-    createBomb(100, 6120);
-    createBomb(130, 6120);
-    createEnergy2(160, 6220);
-    createGoal(6500);
-}
-
-// An irregular bomb field; six bombs guard the goal.
-void Haikei1::stage15() {
-    createBomb(250, 150);
-    createEnergy1(100, 200);
-    createBomb(50, 300);
-    createEnergy1(180, 400);
-    createBomb(230, 500);
-    createEnergy1(90, 600);
-    createBomb(220, 670);
-    createBomb(240, 730);
-    createEnergy1(150, 800);
-    createBomb(220, 900);
-    createEnergy1(110, 1000);
-    createBomb(240, 1060);
-    createBomb(230, 1120);
-    createEnergy1(210, 1180);
-    createBomb(110, 1230);
-    createBomb(70, 1280);
-    createEnergy1(130, 1330);
-    createBomb(170, 1380);
-    createBomb(130, 1430);
-    createEnergy2(40, 1480);
-    createBomb(130, 1550);
-    createBomb(150, 1610);
-    createBomb(150, 1680);
-    createBomb(180, 1750);
-    createBomb(160, 1820);
-    createBomb(70, 1880);
-    createEnergy1(140, 1950);
-    createBomb(220, 1990);
-    createBomb(60, 2030);
-    createBomb(190, 2080);
-    createBomb(160, 2120);
-    createBomb(140, 2160);
-    createEnergy1(70, 2200);
-    createBomb(170, 2270);
-    createBomb(190, 2330);
-    createEnergy1(170, 2400);
-    createBomb(210, 2470);
-    createBomb(50, 2530);
-    createEnergy1(80, 2600);
-    createBomb(200, 2700);
-    createEnergy1(160, 2800);
-    createEnergy1(230, 3000);
-    createBomb(90, 3070);
-    createBomb(250, 3130);
-    createEnergy1(140, 3200);
-    createBomb(250, 3260);
-    createBomb(230, 3320);
-    createBomb(150, 3360);
-    createEnergy1(60, 3420);
-    createBomb(180, 3490);
-    createBomb(50, 3560);
-    createEnergy1(150, 3630);
-    createBomb(230, 3680);
-    createBomb(90, 3740);
-    createBomb(120, 3800);
-    createEnergy1(230, 3850);
-    createBomb(250, 3920);
-    createBomb(240, 3990);
-    createEnergy1(140, 4060);
-    createBomb(50, 4120);
-    createBomb(200, 4170);
-    createBomb(150, 4220);
-    createEnergy1(60, 4280);
-    createBomb(170, 4350);
-    createBomb(190, 4430);
-    createEnergy1(150, 4500);
-    createEnergy1(70, 4710);
-    createBomb(150, 4760);
-    createBomb(200, 4820);
-    createBomb(200, 4880);
-    createEnergy1(160, 4930);
-    createBomb(250, 4980);
-    createBomb(130, 5040);
-    createBomb(160, 5090);
-    createEnergy1(240, 5140);
-    createBomb(130, 5210);
-    createBomb(80, 5290);
-    createEnergy1(150, 5360);
-    createBomb(220, 5420);
-    createBomb(40, 5470);
-    createBomb(170, 5520);
-    createEnergy1(60, 5580);
-    createBomb(180, 5640);
-    createBomb(180, 5690);
-    createBomb(200, 5740);
-    createEnergy1(140, 5800);
-    createBomb(120, 5870);
-    createBomb(120, 5950);
-    createEnergy1(220, 6020);
-    createBomb(120, 6080);
-    createBomb(90, 6140);
-    createBomb(110, 6190);
-    createEnergy1(150, 6250);
-    createBomb(210, 6300);
-    createBomb(210, 6350);
-    createBomb(190, 6400);
-    createBomb(60, 6450);
-    createEnergy2(120, 6500);
-    createBomb(40, 6600);
-    createBomb(200, 6650);
-    createBomb(160, 6700);
-    createBomb(60, 6750);
-    createBomb(220, 6800);
-    createBomb(90, 6900);
-    createGoal(7000);
-}
-
-// Bomb cages, hooks and cups around single items.
-void Haikei1::stage16() {
-    createBomb(80, 180);
-    createBomb(80, 210);
-    createBomb(80, 240);
-    createEnergy1(120, 210);
-    createBomb(160, 180);
-    createBomb(160, 210);
-    createBomb(160, 240);
-    createBomb(160, 450);
-    createBomb(160, 480);
-    createBomb(160, 510);
-    createEnergy1(200, 480);
-    createBomb(240, 450);
-    createBomb(240, 480);
-    createBomb(240, 510);
-    createBomb(80, 720);
-    createBomb(80, 750);
-    createBomb(80, 780);
-    createEnergy1(120, 750);
-    createBomb(160, 720);
-    createBomb(160, 750);
-    createBomb(160, 780);
-    createBomb(160, 990);
-    createBomb(160, 1020);
-    createBomb(160, 1050);
-    createEnergy1(200, 1020);
-    createBomb(240, 990);
-    createBomb(240, 1020);
-    createBomb(240, 1050);
-    createBomb(80, 1260);
-    createBomb(80, 1290);
-    createBomb(80, 1330);
-    createEnergy1(120, 1290);
-    createBomb(160, 1260);
-    createBomb(160, 1290);
-    createBomb(160, 1330);
-    createBomb(160, 1530);
-    createBomb(160, 1560);
-    createBomb(160, 1590);
-    createEnergy1(200, 1560);
-    createBomb(240, 1530);
-    createBomb(240, 1560);
-    createBomb(240, 1590);
-    createBomb(80, 1800);
-    createBomb(80, 1830);
-    createBomb(80, 1860);
-    createEnergy1(120, 1830);
-    createBomb(160, 1800);
-    createBomb(160, 1830);
-    createBomb(160, 1860);
-    createEnergy1(230, 2110);
-    createBomb(120, 2370);
-    createBomb(120, 2340);
-    createBomb(120, 2310);
-    createBomb(90, 2310);
-    createBomb(60, 2310);
-    createEnergy1(90, 2340);
-    createBomb(200, 2610);
-    createBomb(200, 2580);
-    createBomb(200, 2550);
-    createBomb(230, 2550);
-    createBomb(260, 2550);
-    createEnergy1(230, 2580);
-    createBomb(120, 2850);
-    createBomb(120, 2820);
-    createBomb(120, 2790);
-    createBomb(90, 2790);
-    createBomb(60, 2790);
-    createEnergy1(90, 2820);
-    createBomb(200, 3090);
-    createBomb(200, 3060);
-    createBomb(200, 3030);
-    createBomb(230, 3030);
-    createBomb(260, 3030);
-    createEnergy1(230, 3060);
-    createBomb(120, 3330);
-    createBomb(120, 3300);
-    createBomb(120, 3270);
-    createBomb(90, 3270);
-    createBomb(60, 3270);
-    createEnergy1(90, 3300);
-    createBomb(200, 3570);
-    createBomb(200, 3540);
-    createBomb(200, 3510);
-    createBomb(230, 3510);
-    createBomb(260, 3510);
-    createEnergy1(230, 3540);
-    createEnergy2(100, 3850);
-    createEnergy2(200, 4350);
-    createBomb(120, 4800);
-    createBomb(60, 4800);
-    createBomb(120, 4770);
-    createBomb(60, 4770);
-    createBomb(120, 4740);
-    createBomb(60, 4740);
-    createBomb(120, 4710);
-    createBomb(90, 4710);
-    createBomb(60, 4710);
-    createEnergy1(90, 4760);
-    createBomb(200, 5040);
-    createBomb(260, 5040);
-    createBomb(200, 5010);
-    createBomb(260, 5010);
-    createBomb(200, 4980);
-    createBomb(260, 4980);
-    createBomb(200, 4950);
-    createBomb(230, 4950);
-    createBomb(260, 4950);
-    createEnergy1(230, 5000);
-    createBomb(120, 5280);
-    createBomb(60, 5280);
-    createBomb(120, 5250);
-    createBomb(60, 5250);
-    createBomb(120, 5220);
-    createBomb(60, 5220);
-    createBomb(120, 5190);
-    createBomb(90, 5190);
-    createBomb(60, 5190);
-    createEnergy1(90, 5240);
-    createBomb(200, 5520);
-    createBomb(260, 5520);
-    createBomb(200, 5490);
-    createBomb(260, 5490);
-    createBomb(200, 5460);
-    createBomb(260, 5460);
-    createBomb(200, 5430);
-    createBomb(230, 5430);
-    createBomb(260, 5430);
-    createEnergy1(230, 5480);
-    createBomb(120, 5760);
-    createBomb(60, 5760);
-    createBomb(120, 5730);
-    createBomb(60, 5730);
-    createBomb(120, 5700);
-    createBomb(60, 5700);
-    createBomb(120, 5670);
-    createBomb(90, 5670);
-    createBomb(60, 5670);
-    createEnergy1(90, 5720);
-    createBomb(200, 6000);
-    createBomb(260, 6000);
-    createBomb(200, 5970);
-    createBomb(260, 5970);
-    createBomb(200, 5940);
-    createBomb(260, 5940);
-    createBomb(200, 5910);
-    createBomb(230, 5910);
-    createBomb(260, 5910);
-    createEnergy1(230, 5960);
-    createBomb(120, 6240);
-    createBomb(60, 6240);
-    createBomb(120, 6210);
-    createBomb(60, 6210);
-    createBomb(120, 6180);
-    createBomb(60, 6180);
-    createBomb(120, 6150);
-    createBomb(90, 6150);
-    createBomb(60, 6150);
-    createEnergy1(90, 6200);
-    createBomb(200, 6480);
-    createBomb(260, 6480);
-    createBomb(200, 6450);
-    createBomb(260, 6450);
-    createBomb(200, 6420);
-    createBomb(260, 6420);
-    createBomb(200, 6390);
-    createBomb(230, 6390);
-    createBomb(260, 6390);
-    createEnergy2(230, 6440);
-    createBomb(40, 6750);
-    createBomb(70, 6750);
-    createBomb(100, 6750);
-    createBomb(130, 6750);
-    createBomb(160, 6750);
-    createBomb(220, 6750);
-    createBomb(250, 6750);
-    createBomb(280, 6750);
-    createGoal(7050);
-}
-
-// A broken bomb column up the centre.
-void Haikei1::stage17() {
-    createEnergy1(50, 350);
-    createEnergy1(160, 640);
-    createEnergy1(240, 800);
-    createEnergy1(240, 1100);
-    createEnergy1(80, 1380);
-    createEnergy1(200, 1680);
-    createEnergy1(140, 2000);
-    createEnergy1(160, 2200);
-    createEnergy1(120, 2300);
-    createEnergy1(230, 2600);
-    createEnergy1(120, 2800);
-    createEnergy1(230, 3120);
-    createEnergy1(230, 3160);
-    createEnergy1(230, 3200);
-    createEnergy1(100, 3300);
-    createEnergy2(80, 3650);
-    createEnergy1(190, 4200);
-    createEnergy1(120, 4500);
-    createEnergy1(200, 4700);
-    createEnergy1(200, 5030);
-    createEnergy1(70, 5300);
-    createEnergy1(70, 5500);
-    createEnergy1(200, 5600);
-    createEnergy2(200, 5800);
-    createEnergy1(220, 6400);
-    createEnergy1(220, 6500);
-    createEnergy1(100, 6750);
-    createEnergy1(190, 7000);
-    createEnergy1(70, 7320);
-    createEnergy1(80, 7400);
-    createEnergy1(240, 7600);
-    createEnergy1(100, 7800);
-    createEnergy1(130, 8100);
-    createEnergy1(240, 8250);
-    createBomb(160, 150);
-    createBomb(160, 180);
-    createBomb(160, 210);
-    createBomb(160, 240);
-    createBomb(160, 270);
-    createBomb(160, 300);
-    createBomb(160, 450);
-    createBomb(160, 480);
-    createBomb(160, 510);
-    createBomb(160, 540);
-    createBomb(160, 770);
-    createBomb(160, 800);
-    createBomb(160, 830);
-    createBomb(160, 930);
-    createBomb(160, 960);
-    createBomb(160, 990);
-    createBomb(160, 1020);
-    createBomb(160, 1050);
-    createBomb(160, 1080);
-    createBomb(160, 1110);
-    createBomb(160, 1140);
-    createBomb(160, 1290);
-    createBomb(160, 1320);
-    createBomb(160, 1350);
-    createBomb(160, 1500);
-    createBomb(160, 1530);
-    createBomb(160, 1560);
-    createBomb(160, 1590);
-    createBomb(160, 1740);
-    createBomb(160, 1770);
-    createBomb(160, 1800);
-    createBomb(160, 1830);
-    createBomb(160, 1860);
-    createBomb(160, 1890);
-    createBomb(160, 1920);
-    createBomb(160, 1950);
-    createBomb(160, 2100);
-    createBomb(160, 2130);
-    createBomb(160, 2280);
-    createBomb(160, 2310);
-    createBomb(160, 2340);
-    createBomb(160, 2370);
-    createBomb(160, 2400);
-    createBomb(160, 2430);
-    createBomb(160, 2460);
-    createBomb(160, 2490);
-    createBomb(160, 2520);
-    createBomb(160, 2550);
-    createBomb(160, 2700);
-    createBomb(160, 2730);
-    createBomb(160, 2760);
-    createBomb(160, 2790);
-    createBomb(160, 2820);
-    createBomb(160, 2970);
-    createBomb(160, 3000);
-    createBomb(160, 3030);
-    createBomb(160, 3060);
-    createBomb(160, 3090);
-    createBomb(160, 3270);
-    createBomb(160, 3300);
-    createBomb(160, 3330);
-    createBomb(160, 3360);
-    createBomb(160, 3390);
-    createBomb(160, 3420);
-    createBomb(160, 3450);
-    createBomb(160, 3600);
-    createBomb(160, 3630);
-    createBomb(160, 3660);
-    createBomb(160, 3690);
-    createBomb(160, 3840);
-    createBomb(160, 3870);
-    createBomb(160, 3900);
-    createBomb(160, 3930);
-    createBomb(160, 3960);
-    createBomb(160, 3990);
-    createBomb(160, 4020);
-    createBomb(160, 4050);
-    createBomb(160, 4080);
-    createBomb(160, 4110);
-    createBomb(160, 4140);
-    createBomb(160, 4170);
-    createBomb(160, 4320);
-    createBomb(160, 4350);
-    createBomb(160, 4380);
-    createBomb(160, 4410);
-    createBomb(160, 4440);
-    createBomb(160, 4470);
-    createBomb(160, 4620);
-    createBomb(160, 4650);
-    createBomb(160, 4680);
-    createBomb(160, 4710);
-    createBomb(160, 4860);
-    createBomb(160, 4890);
-    createBomb(160, 4920);
-    createBomb(160, 4950);
-    createBomb(160, 5100);
-    createBomb(160, 5130);
-    createBomb(160, 5160);
-    createBomb(160, 5190);
-    createBomb(160, 5220);
-    createBomb(160, 5250);
-    createBomb(160, 5280);
-    createBomb(160, 5460);
-    createBomb(160, 5490);
-    createBomb(160, 5520);
-    createBomb(160, 5670);
-    createBomb(160, 5700);
-    createBomb(160, 5730);
-    createBomb(160, 5760);
-    createBomb(160, 5910);
-    createBomb(160, 5940);
-    createBomb(160, 5970);
-    createBomb(160, 6000);
-    createBomb(160, 6030);
-    createBomb(160, 6060);
-    createBomb(160, 6090);
-    createBomb(160, 6120);
-    createBomb(160, 6270);
-    createBomb(160, 6300);
-    createBomb(160, 6450);
-    createBomb(160, 6480);
-    createBomb(160, 6510);
-    createBomb(160, 6540);
-    createBomb(160, 6570);
-    createBomb(160, 6600);
-    createBomb(160, 6630);
-    createBomb(160, 6660);
-    createBomb(160, 6690);
-    createBomb(160, 6720);
-    createBomb(160, 6870);
-    createBomb(160, 6900);
-    createBomb(160, 6930);
-    createBomb(160, 6960);
-    createBomb(160, 6990);
-    createBomb(160, 7140);
-    createBomb(160, 7170);
-    createBomb(160, 7200);
-    createBomb(160, 7230);
-    createBomb(160, 7260);
-    createBomb(160, 7410);
-    createBomb(160, 7440);
-    createBomb(160, 7470);
-    createBomb(160, 7500);
-    createBomb(160, 7530);
-    createBomb(160, 7560);
-    createBomb(160, 7590);
-    createBomb(160, 7620);
-    createBomb(160, 7770);
-    createBomb(160, 7800);
-    createBomb(160, 7830);
-    createBomb(160, 7860);
-    createBomb(160, 8010);
-    createBomb(160, 8040);
-    createBomb(160, 8070);
-    createBomb(160, 8100);
-    createBomb(160, 8130);
-    createBomb(160, 8160);
-    createBomb(160, 8190);
-    createBomb(160, 8220);
-    createBomb(160, 8250);
-    createBomb(160, 8280);
-    createBomb(160, 8310);
-    createBomb(160, 8340);
-    createGoal(8500);
-}
-
-// One eight-item motif repeated eleven times, each with its own bombs.
-void Haikei1::stage18() {
-    createEnergy1(160, 160);
-    createEnergy1(100, 330);
-    createEnergy1(220, 330);
-    createEnergy1(50, 550);
-    createEnergy1(160, 450);
-    createEnergy1(270, 550);
-    createEnergy1(100, 730);
-    createEnergy1(220, 730);
-    createBomb(160, 330);
-    createBomb(160, 570);
-    createBomb(40, 650);
-    createBomb(280, 650);
-    createEnergy1(160, 900);
-    createEnergy1(100, 1060);
-    createEnergy1(220, 1060);
-    createEnergy1(50, 1270);
-    createEnergy1(160, 1170);
-    createEnergy1(270, 1270);
-    createEnergy1(100, 1450);
-    createEnergy1(220, 1450);
-    createBomb(160, 1060);
-    createBomb(160, 1300);
-    createBomb(40, 1370);
-    createBomb(280, 1370);
-    createBomb(160, 1450);
-    createBomb(100, 1170);
-    createEnergy1(160, 1620);
-    createEnergy1(100, 1780);
-    createEnergy1(220, 1780);
-    createEnergy1(50, 1990);
-    createEnergy1(160, 1890);
-    createEnergy1(270, 1990);
-    createEnergy1(100, 2170);
-    createEnergy1(220, 2170);
-    createBomb(160, 1780);
-    createBomb(160, 1950);
-    createBomb(100, 2080);
-    createBomb(220, 2080);
-    createBomb(160, 2170);
-    createEnergy1(160, 2340);
-    createEnergy1(100, 2500);
-    createEnergy1(220, 2500);
-    createEnergy1(50, 2710);
-    createEnergy1(160, 2610);
-    createEnergy1(270, 2710);
-    createEnergy1(100, 2890);
-    createEnergy1(220, 2890);
-    createBomb(160, 2420);
-    createBomb(160, 2500);
-    createBomb(160, 2740);
-    createBomb(40, 2810);
-    createBomb(280, 2810);
-    createBomb(160, 2980);
-    createEnergy1(160, 3060);
-    createEnergy1(100, 3220);
-    createEnergy1(220, 3220);
-    createEnergy1(50, 3430);
-    createEnergy1(160, 3330);
-    createEnergy1(270, 3430);
-    createEnergy1(100, 3610);
-    createEnergy1(220, 3610);
-    createBomb(160, 3220);
-    createBomb(160, 3390);
-    createBomb(100, 3520);
-    createBomb(220, 3520);
-    createBomb(40, 3530);
-    createBomb(280, 3530);
-    createBomb(160, 3700);
-    createEnergy1(160, 3780);
-    createEnergy1(100, 3940);
-    createEnergy1(220, 3940);
-    createEnergy1(50, 4150);
-    createEnergy1(160, 4050);
-    createEnergy1(270, 4150);
-    createEnergy1(100, 4330);
-    createEnergy1(220, 4330);
-    createBomb(160, 3860);
-    createBomb(160, 3940);
-    createBomb(160, 4180);
-    createBomb(90, 3940);
-    createBomb(230, 3940);
-    createBomb(90, 4420);
-    createBomb(230, 4420);
-    createEnergy1(160, 4500);
-    createEnergy1(100, 4660);
-    createEnergy1(220, 4660);
-    createEnergy1(50, 4870);
-    createEnergy1(160, 4770);
-    createEnergy1(270, 4870);
-    createEnergy1(100, 5050);
-    createEnergy1(220, 5050);
-    createBomb(160, 4580);
-    createBomb(160, 4660);
-    createBomb(160, 4830);
-    createBomb(100, 4960);
-    createBomb(220, 4960);
-    createBomb(160, 5140);
-    createEnergy1(160, 5220);
-    createEnergy1(100, 5380);
-    createEnergy1(220, 5380);
-    createEnergy1(50, 5590);
-    createEnergy1(160, 5490);
-    createEnergy1(270, 5590);
-    createEnergy1(100, 5770);
-    createEnergy1(220, 5770);
-    createBomb(160, 5300);
-    createBomb(160, 5380);
-    createBomb(160, 5550);
-    createBomb(90, 5380);
-    createBomb(230, 5380);
-    createBomb(100, 5680);
-    createBomb(220, 5680);
-    createBomb(40, 5690);
-    createBomb(280, 5690);
-    createBomb(160, 5860);
-    createEnergy1(160, 5940);
-    createEnergy1(100, 6100);
-    createEnergy1(220, 6100);
-    createEnergy1(50, 6310);
-    createEnergy1(160, 6210);
-    createEnergy1(270, 6310);
-    createEnergy1(100, 6490);
-    createEnergy1(220, 6490);
-    createBomb(160, 6020);
-    createBomb(160, 6100);
-    createBomb(160, 6270);
-    createBomb(90, 6100);
-    createBomb(230, 6100);
-    createBomb(100, 6400);
-    createBomb(220, 6400);
-    createBomb(160, 6580);
-    createEnergy1(160, 6660);
-    createEnergy1(100, 6820);
-    createEnergy1(220, 6820);
-    createEnergy1(50, 7030);
-    createEnergy1(160, 6930);
-    createEnergy1(270, 7030);
-    createEnergy1(100, 7210);
-    createEnergy1(220, 7210);
-    createBomb(160, 6740);
-    createBomb(160, 6820);
-    createBomb(160, 6990);
-    createBomb(90, 6820);
-    createBomb(230, 6820);
-    createBomb(160, 7210);
-    createBomb(160, 7300);
-    createEnergy1(160, 7380);
-    createEnergy1(100, 7540);
-    createEnergy1(220, 7540);
-    createEnergy1(50, 7750);
-    createEnergy1(160, 7650);
-    createEnergy1(270, 7750);
-    createEnergy1(100, 7930);
-    createEnergy1(220, 7930);
-    createBomb(160, 7460);
-    createBomb(160, 7540);
-    createBomb(160, 7710);
-    createBomb(90, 7540);
-    createBomb(230, 7540);
-    createBomb(160, 7930);
-    createBomb(160, 7900);
-    createBomb(160, 7870);
-    createGoal(8000);
-}
-
-// Walls of bombs across the width, each with a gap.
-void Haikei1::stage19() {
-    createEnergy1(100, 190);
-    createBomb(40, 380);
-    createBomb(70, 380);
-    createBomb(160, 380);
-    createBomb(190, 380);
-    createBomb(220, 380);
-    createBomb(250, 380);
-    createBomb(280, 380);
-    createEnergy1(100, 500);
-    createBomb(40, 680);
-    createBomb(130, 680);
-    createBomb(160, 680);
-    createBomb(190, 680);
-    createBomb(220, 680);
-    createBomb(250, 680);
-    createBomb(280, 680);
-    createEnergy1(140, 800);
-    createBomb(40, 980);
-    createBomb(70, 980);
-    createBomb(100, 980);
-    createBomb(190, 980);
-    createBomb(220, 980);
-    createBomb(250, 980);
-    createBomb(280, 980);
-    createEnergy1(150, 1100);
-    createBomb(40, 1280);
-    createBomb(70, 1280);
-    createBomb(100, 1280);
-    createBomb(190, 1280);
-    createBomb(220, 1280);
-    createBomb(250, 1280);
-    createBomb(280, 1280);
-    createEnergy1(80, 1400);
-    createBomb(40, 1580);
-    createBomb(70, 1580);
-    createBomb(160, 1580);
-    createBomb(190, 1580);
-    createBomb(220, 1580);
-    createBomb(250, 1580);
-    createBomb(280, 1580);
-    createEnergy1(220, 1700);
-    createBomb(40, 1880);
-    createBomb(70, 1880);
-    createBomb(100, 1880);
-    createBomb(130, 1880);
-    createBomb(160, 1880);
-    createBomb(190, 1880);
-    createBomb(280, 1880);
-    createEnergy1(80, 2000);
-    createBomb(40, 2180);
-    createBomb(130, 2180);
-    createBomb(160, 2180);
-    createBomb(190, 2180);
-    createBomb(220, 2180);
-    createBomb(250, 2180);
-    createBomb(280, 2180);
-    createEnergy1(160, 2300);
-    createBomb(40, 2480);
-    createBomb(70, 2480);
-    createBomb(100, 2480);
-    createBomb(130, 2480);
-    createBomb(220, 2480);
-    createBomb(250, 2480);
-    createBomb(280, 2480);
-    createEnergy1(200, 2600);
-    createBomb(40, 2780);
-    createBomb(70, 2780);
-    createBomb(100, 2780);
-    createBomb(130, 2780);
-    createBomb(220, 2780);
-    createBomb(250, 2780);
-    createBomb(280, 2780);
-    createEnergy1(130, 2900);
-    createBomb(40, 3080);
-    createBomb(70, 3080);
-    createBomb(160, 3080);
-    createBomb(190, 3080);
-    createBomb(220, 3080);
-    createBomb(250, 3080);
-    createBomb(280, 3080);
-    createEnergy1(50, 3200);
-    createBomb(40, 3380);
-    createBomb(130, 3380);
-    createBomb(160, 3380);
-    createBomb(190, 3380);
-    createBomb(220, 3380);
-    createBomb(250, 3380);
-    createBomb(280, 3380);
-    createEnergy1(210, 3500);
-    createBomb(40, 3680);
-    createBomb(70, 3680);
-    createBomb(100, 3680);
-    createBomb(130, 3680);
-    createBomb(160, 3680);
-    createBomb(250, 3680);
-    createBomb(280, 3680);
-    createEnergy1(190, 3800);
-    createBomb(40, 3980);
-    createBomb(70, 3980);
-    createBomb(190, 3980);
-    createBomb(220, 3980);
-    createBomb(250, 3980);
-    createBomb(280, 3980);
-    createEnergy1(90, 4100);
-    createBomb(40, 4280);
-    createBomb(70, 4280);
-    createBomb(160, 4280);
-    createBomb(190, 4280);
-    createBomb(220, 4280);
-    createBomb(250, 4280);
-    createBomb(280, 4280);
-    createEnergy1(240, 4400);
-    createBomb(40, 4580);
-    createBomb(70, 4580);
-    createBomb(100, 4580);
-    createBomb(130, 4580);
-    createBomb(160, 4580);
-    createBomb(190, 4580);
-    createBomb(280, 4580);
-    createEnergy1(60, 4700);
-    createBomb(40, 4880);
-    createBomb(130, 4880);
-    createBomb(160, 4880);
-    createBomb(190, 4880);
-    createBomb(220, 4880);
-    createBomb(250, 4880);
-    createBomb(280, 4880);
-    createEnergy1(80, 4900);
-    createEnergy1(80, 5100);
-    createBomb(40, 5280);
-    createBomb(70, 5280);
-    createBomb(160, 5280);
-    createBomb(190, 5280);
-    createBomb(220, 5280);
-    createBomb(250, 5280);
-    createBomb(280, 5280);
-    createEnergy1(100, 5400);
-    createBomb(40, 5580);
-    createBomb(70, 5580);
-    createBomb(160, 5580);
-    createBomb(190, 5580);
-    createBomb(220, 5580);
-    createBomb(250, 5580);
-    createBomb(280, 5580);
-    createEnergy2(140, 5700);
-    createBomb(40, 5880);
-    createBomb(70, 5880);
-    createBomb(100, 5880);
-    createBomb(190, 5880);
-    createBomb(220, 5880);
-    createBomb(250, 5880);
-    createBomb(280, 5880);
-    createEnergy1(50, 6000);
-    createBomb(40, 6180);
-    createBomb(70, 6180);
-    createBomb(100, 6180);
-    createBomb(130, 6180);
-    createBomb(220, 6180);
-    createBomb(250, 6180);
-    createBomb(280, 6180);
-    createEnergy1(200, 6300);
-    createBomb(40, 6480);
-    createBomb(70, 6480);
-    createBomb(100, 6480);
-    createBomb(130, 6480);
-    createBomb(160, 6480);
-    createBomb(250, 6480);
-    createBomb(280, 6480);
-    createEnergy1(90, 6600);
-    createBomb(40, 6780);
-    createBomb(70, 6780);
-    createBomb(100, 6780);
-    createBomb(190, 6780);
-    createBomb(220, 6780);
-    createBomb(250, 6780);
-    createBomb(280, 6780);
-    createEnergy1(160, 6900);
-    createBomb(40, 7080);
-    createBomb(70, 7080);
-    createBomb(100, 7080);
-    createBomb(190, 7080);
-    createBomb(220, 7080);
-    createBomb(250, 7080);
-    createBomb(280, 7080);
-    createEnergy1(200, 7200);
-    createBomb(40, 7380);
-    createBomb(75, 7380);
-    createBomb(110, 7380);
-    createBomb(145, 7380);
-    createBomb(180, 7380);
-    createBomb(250, 7380);
-    createBomb(280, 7380);
-    createEnergy1(50, 7500);
-    createBomb(40, 7680);
-    createBomb(110, 7680);
-    createBomb(145, 7680);
-    createBomb(180, 7680);
-    createBomb(215, 7680);
-    createBomb(250, 7680);
-    createBomb(280, 7680);
-    createEnergy1(220, 7800);
-    createBomb(45, 7980);
-    createBomb(80, 7980);
-    createBomb(115, 7980);
-    createBomb(150, 7980);
-    createBomb(220, 7980);
-    createBomb(250, 7980);
-    createBomb(280, 7980);
-    createGoal(8000);
-}
-
-// A bomb every 50 px beside the climb, then a chimney of bombs.
-void Haikei1::stage20() {
-    createEnergy1(140, 160);
-    createEnergy1(80, 380);
-    createEnergy1(150, 600);
-    createEnergy1(220, 820);
-    createEnergy1(170, 1030);
-    createEnergy1(90, 1250);
-    createEnergy1(50, 1470);
-    createEnergy1(120, 1690);
-    createEnergy1(200, 1910);
-    createEnergy1(250, 2130);
-    createEnergy1(180, 2350);
-    createEnergy1(110, 2570);
-    createEnergy1(60, 2780);
-    createEnergy1(130, 3000);
-    createEnergy1(210, 3220);
-    createEnergy1(150, 3440);
-    createEnergy1(70, 3660);
-    createEnergy1(120, 3880);
-    createEnergy1(190, 4100);
-    createEnergy1(240, 4310);
-    createEnergy1(160, 4530);
-    createEnergy1(90, 4750);
-    createEnergy1(40, 4970);
-    createEnergy1(110, 5190);
-    createEnergy1(180, 5410);
-    createEnergy1(230, 5630);
-    createEnergy1(200, 5840);
-    createEnergy1(130, 6060);
-    createEnergy1(60, 6280);
-    createEnergy1(100, 6500);
-    createEnergy1(170, 6720);
-    createEnergy1(240, 6940);
-    createEnergy1(190, 7160);
-    createEnergy1(120, 7380);
-    createEnergy1(70, 7590);
-    createEnergy1(130, 7810);
-    createEnergy1(200, 8030);
-    createEnergy1(160, 8250);
-    createBomb(100, 150);
-    createBomb(180, 200);
-    createBomb(50, 250);
-    createBomb(60, 300);
-    createBomb(130, 350);
-    createBomb(120, 400);
-    createBomb(130, 450);
-    createBomb(150, 500);
-    createBomb(80, 550);
-    createBomb(100, 600);
-    createBomb(210, 650);
-    createBomb(140, 700);
-    createBomb(240, 750);
-    createBomb(150, 800);
-    createBomb(160, 850);
-    createBomb(170, 900);
-    createBomb(250, 950);
-    createBomb(150, 1000);
-    createBomb(120, 1050);
-    createBomb(110, 1100);
-    createBomb(160, 1150);
-    createBomb(80, 1200);
-    createBomb(150, 1250);
-    createBomb(140, 1320);
-    createBomb(130, 1350);
-    createBomb(130, 1400);
-    createBomb(110, 1450);
-    createBomb(100, 1500);
-    createBomb(180, 1650);
-    createBomb(80, 1700);
-    createBomb(170, 1750);
-    createBomb(200, 1800);
-    createBomb(140, 1850);
-    createBomb(150, 1950);
-    createBomb(170, 2000);
-    createBomb(200, 2050);
-    createBomb(200, 2150);
-    createBomb(200, 2200);
-    createBomb(140, 2250);
-    createBomb(130, 2300);
-    createBomb(250, 2350);
-    createBomb(100, 2400);
-    createBomb(80, 2500);
-    createBomb(160, 2550);
-    createBomb(50, 2600);
-    createBomb(120, 2650);
-    createBomb(120, 2700);
-    createBomb(130, 2750);
-    createBomb(100, 2800);
-    createBomb(140, 2900);
-    createBomb(80, 2950);
-    createBomb(170, 3000);
-    createBomb(90, 3050);
-    createBomb(200, 3100);
-    createBomb(250, 3150);
-    createBomb(160, 3200);
-    createBomb(140, 3250);
-    createBomb(240, 3300);
-    createBomb(210, 3350);
-    createBomb(230, 3400);
-    createBomb(190, 3450);
-    createBomb(190, 3500);
-    createBomb(80, 3550);
-    createBomb(120, 3600);
-    createBomb(130, 3700);
-    createBomb(150, 3750);
-    createBomb(40, 3800);
-    createBomb(80, 3850);
-    createBomb(160, 3900);
-    createBomb(210, 3950);
-    createBomb(100, 4000);
-    createBomb(220, 4050);
-    createBomb(250, 4100);
-    createBomb(180, 4200);
-    createBomb(180, 4250);
-    createBomb(190, 4300);
-    createBomb(170, 4350);
-    createBomb(150, 4400);
-    createBomb(220, 4450);
-    createBomb(110, 4500);
-    createBomb(200, 4550);
-    createBomb(170, 4600);
-    createBomb(160, 4650);
-    createBomb(170, 4700);
-    createBomb(40, 4750);
-    createBomb(50, 4800);
-    createBomb(100, 4850);
-    createBomb(120, 4900);
-    createBomb(110, 4950);
-    createBomb(80, 5000);
-    createBomb(130, 5050);
-    createBomb(140, 5100);
-    createBomb(40, 5150);
-    createBomb(150, 5200);
-    createBomb(180, 5250);
-    createBomb(100, 5350);
-    createBomb(240, 5400);
-    createBomb(150, 5450);
-    createBomb(250, 5500);
-    createBomb(160, 5650);
-    createBomb(150, 5700);
-    createBomb(170, 5750);
-    createBomb(170, 5800);
-    createBomb(230, 5850);
-    createBomb(150, 5900);
-    createBomb(130, 5950);
-    createBomb(190, 6000);
-    createBomb(170, 6050);
-    createBomb(70, 6100);
-    createBomb(140, 6150);
-    createBomb(140, 6220);
-    createBomb(130, 6250);
-    createBomb(130, 6300);
-    createBomb(110, 6350);
-    createBomb(150, 6400);
-    createBomb(40, 6450);
-    createBomb(140, 6500);
-    createBomb(80, 6550);
-    createBomb(190, 6600);
-    createBomb(110, 6650);
-    createBomb(190, 6700);
-    createBomb(150, 6800);
-    createBomb(250, 6850);
-    createBomb(160, 6900);
-    createBomb(180, 6950);
-    createBomb(190, 7000);
-    createBomb(160, 7050);
-    createBomb(160, 7100);
-    createBomb(150, 7150);
-    createBomb(240, 7200);
-    createBomb(200, 7250);
-    createBomb(200, 7300);
-    createBomb(170, 7400);
-    createBomb(160, 7450);
-    createBomb(50, 7500);
-    createBomb(110, 7550);
-    createBomb(140, 7650);
-    createBomb(180, 7760);
-    createBomb(160, 7800);
-    createBomb(90, 7850);
-    createBomb(110, 7900);
-    createBomb(210, 7950);
-    createBomb(150, 8000);
-    createBomb(260, 8050);
-    createBomb(130, 8100);
-    createBomb(220, 8150);
-    createBomb(220, 8200);
-    createEnergy1(160, 8450);
-    createEnergy1(160, 8550);
-    createEnergy1(160, 8650);
-    createEnergy1(160, 8750);
-    createEnergy1(160, 8850);
-    createEnergy1(160, 8950);
-    createEnergy1(160, 9050);
-    createEnergy1(160, 9150);
-    createEnergy1(160, 9250);
-    createEnergy2(160, 9350);
-    createBomb(115, 8400);
-    createBomb(115, 8440);
-    createBomb(115, 8480);
-    createBomb(115, 8520);
-    createBomb(115, 8560);
-    createBomb(115, 8600);
-    createBomb(115, 8640);
-    createBomb(115, 8680);
-    createBomb(115, 8720);
-    createBomb(115, 8760);
-    createBomb(115, 8800);
-    createBomb(115, 8840);
-    createBomb(115, 8880);
-    createBomb(115, 8920);
-    createBomb(115, 8960);
-    createBomb(115, 9000);
-    createBomb(115, 9040);
-    createBomb(115, 9080);
-    createBomb(115, 9120);
-    createBomb(115, 9160);
-    createBomb(115, 9200);
-    createBomb(115, 9240);
-    createBomb(115, 9280);
-    createBomb(115, 9320);
-    createBomb(115, 9360);
-    createBomb(115, 9400);
-    createBomb(115, 9440);
-    createBomb(115, 9480);
-    createBomb(115, 9520);
-    createBomb(115, 9560);
-    createBomb(115, 9600);
-    createBomb(115, 9640);
-    createBomb(115, 9680);
-    createBomb(115, 9720);
-    createBomb(205, 8400);
-    createBomb(205, 8440);
-    createBomb(205, 8480);
-    createBomb(205, 8520);
-    createBomb(205, 8560);
-    createBomb(205, 8600);
-    createBomb(205, 8640);
-    createBomb(205, 8680);
-    createBomb(205, 8720);
-    createBomb(205, 8760);
-    createBomb(205, 8800);
-    createBomb(205, 8840);
-    createBomb(205, 8880);
-    createBomb(205, 8920);
-    createBomb(205, 8960);
-    createBomb(205, 9000);
-    createBomb(205, 9040);
-    createBomb(205, 9080);
-    createBomb(205, 9120);
-    createBomb(205, 9160);
-    createBomb(205, 9200);
-    createBomb(205, 9240);
-    createBomb(205, 9280);
-    createBomb(205, 9320);
-    createBomb(205, 9360);
-    createBomb(205, 9400);
-    createBomb(205, 9440);
-    createBomb(205, 9480);
-    createBomb(205, 9520);
-    createBomb(205, 9560);
-    createBomb(205, 9600);
-    createBomb(205, 9640);
-    createBomb(205, 9680);
-    createBomb(205, 9720);
-    createGoal(9750);
+    if (stageNo < 1 || stageNo > 20) return;
+    const Stage& s = kStages[stageNo - 1];
+    s.build(*this);
+    createGoal(static_cast<float>(s.goal));
 }

@@ -13,27 +13,4 @@ class Haikei1 : public Haikei {
 
   protected:
     explicit Haikei1(int stageNo);
-
-  private:
-    // One straight placement list per stage.
-    void stage1();
-    void stage2();
-    void stage3();
-    void stage4();
-    void stage5();
-    void stage6();
-    void stage7();
-    void stage8();
-    void stage9();
-    void stage10();
-    void stage11();
-    void stage12();
-    void stage13();
-    void stage14();
-    void stage15();
-    void stage16();
-    void stage17();
-    void stage18();
-    void stage19();
-    void stage20();
 };

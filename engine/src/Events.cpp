@@ -81,9 +81,14 @@ struct EventDispatcher::Round {
     std::vector<EventListener*> list;
     std::vector<RefPtr<EventListener>> keep;
     std::vector<RefPtr<Node>> keepNodes;
+    RefPtr<Scene> scene;
+    // Once a handler changes the screen, the rest of the event was meant for a screen that is
+    // leaving: one event, one change of screen.
+    bool over() const { return Director::getInstance()->getRunningScene() != scene.get(); }
     explicit Round(EventDispatcher& d) : dispatcher(d) {
         ++d.dispatching_;
-        list = d.ordered(Director::getInstance()->getRunningScene());
+        scene.reset(Director::getInstance()->getRunningScene());
+        list = d.ordered(scene.get());
         keep.assign(list.begin(), list.end());
         for (auto* l : list) keepNodes.emplace_back(l->node_);
     }
@@ -112,7 +117,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
             bool mine =
                 std::find(l->claimed_.begin(), l->claimed_.end(), t->getId()) != l->claimed_.end();
             bool take = false;
-            if (l->removed_) break;
+            if (l->removed_ || round.over()) break;
             if (phase == TouchPhase::Began) {
                 if (l->onTouchBegan && l->onTouchBegan(t, &ev)) {
                     if (!mine) l->claimed_.push_back(t->getId());
@@ -135,7 +140,7 @@ void EventDispatcher::dispatchTouches(TouchPhase phase, const std::vector<Touch*
     }
     for (EventListener* base : list) {
         auto* l = dynamic_cast<EventListenerTouchAllAtOnce*>(base);
-        if (!l || left.empty() || l->removed_ || ev.isStopped()) continue;
+        if (!l || left.empty() || l->removed_ || ev.isStopped() || round.over()) continue;
         switch (phase) {
         case TouchPhase::Began:
             if (l->onTouchesBegan) l->onTouchesBegan(left, &ev);
@@ -159,7 +164,7 @@ void EventDispatcher::dispatchKey(KeyCode code, bool pressed) {
     Event ev;
     for (EventListener* base : round.list) {
         auto* l = dynamic_cast<EventListenerKeyboard*>(base);
-        if (!l || l->removed_ || ev.isStopped()) continue;
+        if (!l || l->removed_ || ev.isStopped() || round.over()) continue;
         if (pressed && l->onKeyPressed) l->onKeyPressed(code, &ev);
         if (!pressed && l->onKeyReleased) l->onKeyReleased(code, &ev);
     }

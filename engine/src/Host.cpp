@@ -15,5 +15,8 @@ Host* Host::get() {
 void Host::install(std::unique_ptr<Host> host) {
     slot() = std::move(host);
 }
+std::unique_ptr<Host> Host::take() {
+    return std::move(slot());
+}
 
 } // namespace eng

@@ -1,5 +1,6 @@
 #include "DesktopHost.h"
 #include "eng/Log.h"
+#include "eng/Runtime.h"
 #include "eng/Settings.h"
 #include <SDL.h>
 
@@ -42,6 +43,10 @@ bool DesktopHost::callStaticVoid(const std::string&, const std::string& method, 
         openWeb(eng::Settings::getInstance().get("share_intent_url") + urlEncode(args[0]));
         return true;
     }
-    if (method == "showAllJNI" || method == "hideAllJNI") return true;
+    // The phone's extra views around the result screen: here a strip of ours below the game.
+    if (method == "showAllJNI" || method == "hideAllJNI") {
+        eng::showBottomStrip(method == "showAllJNI");
+        return true;
+    }
     return false;
 }

@@ -1,6 +1,8 @@
 // Desktop and headless entry: reads the command line, wires the runtime to the game.
+#include "Constants.h"
 #include "DesktopHost.h"
 #include "GameApplication.h"
+#include "GameLayer.h"
 #include "GameSettings.h"
 #include "eng/FileUtils.h"
 #include "eng/Host.h"
@@ -47,6 +49,14 @@ int main(int argc, char** argv) {
     eng::FileUtils::getInstance().setAssetRoot(findAssets(argv[0]));
     if (!options.headless) eng::Host::install(std::make_unique<DesktopHost>());
     GameApplication::setStartStage(options.stage);
+    options.windowTitle = GAME_TITLE;
+    options.windowIcon = "Retina/player_jump.png";
+    // The arrow keys and a controller hold a thumb on a half of the control band, in a stage only.
+    options.thumbs = {&GameLayer::isPlaying, {80, 60}, {240, 60}};
+    // Our own games' icons, where the phone shows the host's banner.
+    options.strip = {{"hoshi_catch.png", "kumo_jump.png", "sakana_swim.png", "yuki_run.png"},
+                     {24, 32, 64, 255},
+                     50};
     GameApplication app;
     return eng::runGame(options, app, nullptr);
 }

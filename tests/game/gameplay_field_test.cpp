@@ -35,6 +35,26 @@ TEST_F(GameplayTest, HeroAtRestNeverMovesNorEndsTheRun) {
     EXPECT_TRUE(scenes.empty());
 }
 
+// A press before the world's first step made the resting contact count as a landing: the
+// launch and the miss on one frame.
+TEST_F(GameplayTest, RestingContactIsNeverALandingWhenTheFirstPressComes) {
+    for (int pressAfter : {0, 1, 30}) {
+        SCOPED_TRACE("first press after " + std::to_string(pressAfter) + " frames");
+        eng::Director::getInstance()->runWithScene(GameLayer::scene(1));
+        frames(pressAfter);
+        sounds.clear();
+        field()->btnRight();
+        frames(10);
+        EXPECT_EQ(field()->getState(), 0);
+        EXPECT_EQ(sounds, Sounds{"fire00.wav"});
+        EXPECT_GT(hero()->getPositionY(), 60) << "off the ground";
+        // Coming back down is a landing as before.
+        ASSERT_TRUE(runUntil([&] { return field()->getState() != 0; }));
+        EXPECT_TRUE(field()->getIsLanded());
+        EXPECT_EQ(sounds, (Sounds{"fire00.wav", "fm007.wav"}));
+    }
+}
+
 TEST_F(GameplayTest, FirstPressLaunchesOnceLaterPressesOnlySteer) {
     struct Case {
         bool right;
@@ -234,6 +254,27 @@ TEST_F(GameplayTest, ClearHandsOverAfter1_7s) {
     ASSERT_TRUE(runUntil([&] { return !scenes.empty(); }, 120));
     EXPECT_EQ(scenes[0].frame - clearFrame, 102);
     EXPECT_EQ(scenes[0].layer, "SelectLayer");
+}
+
+} // namespace
+} // namespace gameplay
+
+namespace gameplay {
+namespace {
+
+// A snapshot carries whether the hero has left the ground: restored to a first press made
+// before any world step, the resting contact that the next step finds is still no landing.
+TEST_F(GameplayTest, SnapshotOfAFirstPressBeforeAnyStepRestoresNoLanding) {
+    eng::Director::getInstance()->runWithScene(GameLayer::scene(1));
+    field()->btnRight();
+    Haikei::Snapshot s;
+    ASSERT_TRUE(field()->takeSnapshot(s));
+    frames(30); // off the ground by now
+    ASSERT_EQ(field()->getState(), 0);
+    field()->restoreSnapshot(s);
+    frames(10);
+    EXPECT_EQ(field()->getState(), 0);
+    EXPECT_GT(hero()->getPositionY(), 60);
 }
 
 } // namespace

@@ -128,16 +128,40 @@ TEST_F(GameplayTest, ClearRecordsProgressOnlyForTheFrontierStage) {
     }
 }
 
-TEST_F(GameplayTest, OneSceneChangePerScreen) {
-    saveNo(1);
+// Giving up during the goal banner lost the unlock: the cleared stage must stay cleared, and
+// only the second change of screen is dropped.
+TEST_F(GameplayTest, GivingUpAfterAClearKeepsTheUnlockAndChangesTheScreenOnce) {
+    // Give up at once (the screen is gone before the hand-over is due) or just before the
+    // hand-over (it comes during the fade).
+    for (int wait : {0, 95}) {
+        SCOPED_TRACE("gave up " + std::to_string(wait) + " frames after the clear");
+        saveNo(1);
+        start(1);
+        field()->createGoal(20);
+        frames(); // cleared: the hand-over is 1.7 s away
+        ASSERT_EQ(field()->getState(), 2);
+        EXPECT_EQ(savedNo(), 2) << "saved at the clear: a closed window keeps it too";
+        frames(wait);
+        layer()->stop();
+        layer()->yes();
+        frames(200);
+        EXPECT_EQ(savedNo(), 2);
+        ASSERT_EQ(scenes.size(), 1u) << "the late hand-over must not change the scene again";
+        EXPECT_EQ(scenes[0].layer, "ResultLayer");
+    }
+}
+
+// The desktop's arrow keys and controller act only while this holds.
+TEST_F(GameplayTest, PlayingOnlyWhileAGameScreenIsTheRunningScene) {
+    EXPECT_FALSE(GameLayer::isPlaying()) << "no game screen yet";
     start(1);
-    field()->createGoal(20);
-    frames(); // cleared: the hand-over is 1.7 s away
+    EXPECT_TRUE(GameLayer::isPlaying());
     layer()->stop();
-    layer()->yes(); // give up in the meantime
-    frames(200);
-    ASSERT_EQ(scenes.size(), 1u) << "the late hand-over must not change the scene again";
-    EXPECT_EQ(scenes[0].layer, "ResultLayer");
+    EXPECT_TRUE(GameLayer::isPlaying()) << "paused is still the stage";
+    layer()->yes();
+    EXPECT_FALSE(GameLayer::isPlaying()) << "fading out to the result screen";
+    frames(40);
+    EXPECT_FALSE(GameLayer::isPlaying());
 }
 
 TEST_F(GameplayTest, LeavingTheScreenFreesItAndItsInstances) {

@@ -429,6 +429,14 @@ TEST_F(StagesLayoutTest, FreeStagesKeepTheirFixedObjects) {
     auto at = [&](Placement p) { return std::find(s9.begin(), s9.end(), p) - s9.begin(); };
     EXPECT_LT(at({1, 260, 4300}), at({1, 80, 4400}));
     EXPECT_EQ(at({3, 150, 4300}), at({1, 80, 4400}) + 1);
+    // Stage 9's fire items climb 50 to 250 px at a time, with no longer stretch.
+    std::vector<int> heights;
+    for (const Placement& p : kindOf(s9, {1})) heights.push_back(p.y);
+    std::sort(heights.begin(), heights.end());
+    for (size_t j = 1; j < heights.size(); ++j) {
+        const int gap = heights[j] - heights[j - 1];
+        EXPECT_TRUE(gap >= 50 && gap <= 250) << heights[j - 1] << " -> " << heights[j];
+    }
 
     // Stage 15: the strong items and the six bombs that close the way to the goal.
     Layout s15 = build(15).all;
@@ -451,15 +459,19 @@ TEST_F(StagesLayoutTest, FreeStagesKeepTheirFixedObjects) {
     for (int g = 0; g < 11; ++g) {
         SCOPED_TRACE("stage 18 group " + std::to_string(g));
         const int base = g == 0 ? 160 : 900 + 720 * (g - 1);
+        int top = base;
         for (int j = 0; j < 8; ++j, ++i) {
             ASSERT_LT(i, s18.size());
             const int* off = g == 0 ? first[j] : motif[j];
             EXPECT_EQ(s18[i], (Placement{1, off[0], base + off[1]}));
+            top = std::max(top, base + off[1]);
         }
+        // A group's bombs lie among its own items, never in the gap up to the next group.
         for (int j = 0; j < bombsPerGroup[g]; ++j, ++i) {
             ASSERT_LT(i, s18.size());
             EXPECT_EQ(s18[i].kind, 3);
             EXPECT_TRUE(bombXs.count(s18[i].x)) << show(s18[i]);
+            EXPECT_TRUE(s18[i].y >= base && s18[i].y <= top) << show(s18[i]);
         }
     }
     EXPECT_EQ(i, s18.size());

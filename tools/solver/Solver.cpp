@@ -47,10 +47,17 @@ void Run::frame(Control c) {
     field_->update(kStep);
     ++frames_;
     if (field_->getPlayerBody()->GetLinearVelocity().y > 0) maxY_ = std::max(maxY_, heroY());
+    // The game hears of a landing through its screen's contact listener, which a field without
+    // a screen lacks: a contact with the ground that begins after the launch is the miss.
+    bool ground = false;
+    for (b2ContactEdge* e = field_->getPlayerBody()->GetContactList(); e; e = e->next)
+        if (e->other == field_->getJimenBody() && e->contact->IsTouching()) ground = true;
+    if (ground && !onGround_ && !field_->getIsFirst()) landed_ = true;
+    onGround_ = ground;
 }
 
 int Run::state() const {
-    return field_->getState();
+    return landed_ && field_->getState() == 0 ? 1 : field_->getState();
 }
 float Run::heroX() const {
     return field_->getPlayer()->getPositionX();
@@ -71,6 +78,23 @@ std::vector<Run::Item> Run::items() const {
     return out;
 }
 
+bool Run::save(State& out) const {
+    if (landed_ || !field_->takeSnapshot(out.field)) return false;
+    out.held = held_;
+    out.frames = frames_;
+    out.maxY = maxY_;
+    return true;
+}
+
+void Run::load(const State& s) {
+    field_->restoreSnapshot(s.field);
+    // A saved state touches nothing.
+    onGround_ = landed_ = false;
+    held_ = s.held;
+    frames_ = s.frames;
+    maxY_ = s.maxY;
+}
+
 int Run::taken() const {
     int n = 0;
     for (const auto& e : field_->getEnergies()) n += e->getIsGet();
@@ -79,10 +103,14 @@ int Run::taken() const {
 
 namespace {
 
+// A state of the search: the controls that reach it from frame 0, and the latest exact state
+// on the way there, from which those controls are resumed.
 struct Node {
     std::vector<Control> controls;
-    std::unique_ptr<Run> run;
+    std::shared_ptr<const Run::State> base; // null: a fresh field at frame 0
     double score = 0;
+    float heroX = 0, heroY = 0, vy = 0, vx = 0;
+    int taken = 0;
 };
 
 bool launched(const std::vector<Control>& c) {
@@ -120,51 +148,76 @@ double value(const Run& r) {
     return best;
 }
 
-std::unique_ptr<Run> replayed(int stage, const std::vector<Control>& controls, long& counter) {
-    auto run = std::make_unique<Run>(stage);
-    for (Control c : controls) run->frame(c);
-    counter += static_cast<long>(controls.size());
-    return run;
+// Puts `run` at the end of the node's controls: its exact state, then the frames after it.
+// A node without one starts a fresh field.
+void resume(std::unique_ptr<Run>& run, int stage, const Node& n, long& counter) {
+    size_t from = 0;
+    if (n.base) {
+        run->load(*n.base);
+        from = static_cast<size_t>(n.base->frames);
+    } else {
+        run = std::make_unique<Run>(stage);
+    }
+    for (size_t i = from; i < n.controls.size(); ++i) run->frame(n.controls[i]);
+    counter += static_cast<long>(n.controls.size() - from);
 }
 
 } // namespace
 
 Result solve(const Options& o) {
     Result res;
+    // One field serves every branch of the search; it is restored before each.
+    auto run = std::make_unique<Run>(o.stage);
+    Run::State scratch;
     for (int attempt = 0; attempt < o.attempts; ++attempt) {
         const int width = o.beam << attempt;
         std::vector<Node> beam(1);
         beam[0].controls.assign(o.idle, None);
-        beam[0].run = replayed(o.stage, beam[0].controls, res.simulatedFrames);
-        if (!beam[0].run->frameCount() || !beam[0].run->heroY()) return res;
+        resume(run, o.stage, beam[0], res.simulatedFrames);
+        if (!run->frameCount() || !run->heroY()) return res;
 
         while (!beam.empty() && static_cast<int>(beam[0].controls.size()) < o.maxFrames) {
             std::vector<Node> children;
-            for (Node& p : beam) {
+            for (const Node& p : beam) {
                 const Control last = p.controls.back();
                 std::vector<Control> acts{Left, Right};
                 if (launched(p.controls)) acts.insert(acts.begin(), None);
-                for (size_t i = 0; i < acts.size(); ++i) {
-                    // The last child continues the parent's own run instead of a replay.
-                    const bool reuse = i + 1 == acts.size();
+                for (Control act : acts) {
+                    resume(run, o.stage, p, res.simulatedFrames);
                     Node c;
                     c.controls = p.controls;
-                    c.run = reuse ? std::move(p.run)
-                                  : replayed(o.stage, p.controls, res.simulatedFrames);
-                    for (Control f : block(last, acts[i], o.step)) {
-                        c.run->frame(f);
+                    c.base = p.base;
+                    bool fresh = false;
+                    for (Control f : block(last, act, o.step)) {
+                        run->frame(f);
                         c.controls.push_back(f);
                         ++res.simulatedFrames;
-                        if (c.run->state() != 0) break;
+                        if (run->state() != 0) break;
+                        // The latest exact state; a failed save leaves the last one.
+                        fresh = run->save(scratch) || fresh;
                     }
-                    if (c.run->state() == 2) {
-                        res.solved = true;
-                        res.clearFrame = c.run->frameCount() - 1;
-                        res.controls = std::move(c.controls);
-                        return res;
+                    if (run->state() == 2) {
+                        // Accepted only if it clears the same way from frame 0.
+                        const int clear = run->frameCount() - 1;
+                        if (replay(o.stage, c.controls) == clear) {
+                            res.solved = true;
+                            res.clearFrame = clear;
+                            res.controls = std::move(c.controls);
+                            return res;
+                        }
+                        ++res.rejected;
+                        eng::log("solver: stage %d run found at frame %d does not replay", o.stage,
+                                 clear);
+                        continue;
                     }
-                    if (c.run->state() != 0) continue;
-                    c.score = value(*c.run);
+                    if (run->state() != 0) continue;
+                    if (fresh) c.base = std::make_shared<const Run::State>(scratch);
+                    c.score = value(*run);
+                    c.heroX = run->heroX();
+                    c.heroY = run->heroY();
+                    c.vy = run->vy();
+                    c.vx = run->vx();
+                    c.taken = run->taken();
                     children.push_back(std::move(c));
                 }
             }
@@ -177,24 +230,23 @@ Result solve(const Options& o) {
             const int columnCap = std::max(2, width / 4);
             beam.clear();
             for (Node& c : children) {
-                const Run& r = *c.run;
-                auto key = std::make_tuple(static_cast<int>(std::lround(r.heroX() / 2)),
-                                           static_cast<int>(std::lround(r.heroY() / 2)),
-                                           static_cast<int>(std::lround(r.vy() * 4)),
-                                           static_cast<int>(std::lround(r.vx())));
+                auto key = std::make_tuple(static_cast<int>(std::lround(c.heroX / 2)),
+                                           static_cast<int>(std::lround(c.heroY / 2)),
+                                           static_cast<int>(std::lround(c.vy * 4)),
+                                           static_cast<int>(std::lround(c.vx)));
                 if (!seen.insert(key).second) continue;
-                int& n = perColumn[static_cast<int>(r.heroX()) / 32];
+                int& n = perColumn[static_cast<int>(c.heroX) / 32];
                 if (n >= columnCap) continue;
                 ++n;
                 beam.push_back(std::move(c));
                 if (static_cast<int>(beam.size()) >= width) break;
             }
-            // Drops the finished runs' entries (no field here is on a running scene).
+            // Drops the entries of replaced fields (no field here is on a running scene).
             eng::Director::getInstance()->getScheduler()->update(0);
             if (o.verbose && !beam.empty())
                 std::fprintf(stderr, "  frame %zu beam %zu best y %.0f apex %.0f taken %d\n",
-                             beam[0].controls.size(), beam.size(), beam[0].run->heroY(),
-                             beam[0].score, beam[0].run->taken());
+                             beam[0].controls.size(), beam.size(), beam[0].heroY, beam[0].score,
+                             beam[0].taken);
         }
         if (o.verbose) std::fprintf(stderr, "stage %d: beam %d failed\n", o.stage, width);
     }

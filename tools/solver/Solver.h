@@ -1,6 +1,7 @@
 // Finds a winning input for a stage by searching the presses and releases of the two controls
 // on the real play field, stepped headless exactly as the game screen steps it.
 #pragma once
+#include "Haikei.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,9 +39,21 @@ class Run {
     };
     std::vector<Item> items() const;
 
+    /// The run between two frames, when the field can be put back into it exactly.
+    struct State {
+        Haikei::Snapshot field;
+        Control held = None;
+        int frames = 0;
+        float maxY = 0;
+    };
+    bool save(State& out) const;
+    /// Continues from a saved state of a run of the same stage, whatever this run did before.
+    void load(const State& s);
+
   private:
     Haikei1* field_ = nullptr; // one reference held
     Control held_ = None;
+    bool onGround_ = false, landed_ = false;
     int frames_ = 0;
     float maxY_ = 35;
 };
@@ -60,6 +73,7 @@ struct Result {
     std::vector<Control> controls; // per frame, from frame 0
     int clearFrame = -1;           // the frame whose update cleared the stage
     long simulatedFrames = 0;
+    int rejected = 0; // runs found that did not replay from frame 0 (never accepted)
 };
 
 Result solve(const Options& o);

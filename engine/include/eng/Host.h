@@ -16,6 +16,8 @@ class Host {
     static Host* get();
     /// The runtime installs its host; the engine owns it.
     static void install(std::unique_ptr<Host> host);
+    /// Takes the installed host back from the engine (null if none).
+    static std::unique_ptr<Host> take();
 };
 
 } // namespace eng

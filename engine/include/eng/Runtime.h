@@ -14,6 +14,25 @@ class Application;
 class Renderer;
 class View;
 
+/// On the desktop the Left and Right arrow keys and a game controller's stick or d-pad hold a
+/// finger on the screen at `left` or `right` (design pixels), but only while `active` says so.
+struct ThumbControls {
+    std::function<bool()> active; // null: never
+    Vec2 left, right;
+};
+
+/// The desktop window's strip below the game area, a banner of the game's own: pictures (asset
+/// file names) side by side on a colour. Headless runs have none.
+struct BottomStrip {
+    std::vector<std::string> pictures;
+    Color4B colour{0, 0, 0, 255};
+    float height = 50; // design pixels
+};
+
+/// Shows or hides the bottom strip (the desktop host's extra views).
+void showBottomStrip(bool shown);
+bool isBottomStripShown();
+
 struct RunOptions {
     bool headless = false;
     bool noDraw = false;
@@ -23,6 +42,11 @@ struct RunOptions {
     int frameW = 640, frameH = 1136;
     bool frameSizeGiven = false;
     std::vector<std::pair<std::string, std::string>> sets;
+    // Set by the program, not the command line.
+    std::string windowTitle = "skyvolt";
+    std::string windowIcon; // a picture under the asset root; none when empty
+    ThumbControls thumbs;
+    BottomStrip strip;
 };
 
 /// False with a message naming the option when the command line is bad.

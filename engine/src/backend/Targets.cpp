@@ -2,6 +2,7 @@
 #include "eng/Log.h"
 #include <SDL.h>
 #include <SDL_image.h>
+#include <algorithm>
 
 namespace eng::backend {
 
@@ -53,6 +54,28 @@ WindowTarget::WindowTarget(const std::string& title, int w, int h) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) log("renderer: %s", SDL_GetError());
+}
+
+bool WindowTarget::setIcon(const std::string& path) {
+    if (!window_) return false;
+    SDL_Surface* picture = IMG_Load(path.c_str());
+    if (!picture) {
+        log("window icon %s: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    // Window managers stretch a tall picture to a square: give it one with margins instead.
+    const int side = std::max(picture->w, picture->h);
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+    if (icon) {
+        SDL_FillRect(icon, nullptr, SDL_MapRGBA(icon->format, 0, 0, 0, 0));
+        SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+        SDL_Rect at{(side - picture->w) / 2, (side - picture->h) / 2, picture->w, picture->h};
+        SDL_BlitSurface(picture, nullptr, icon, &at);
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+    SDL_FreeSurface(picture);
+    return icon != nullptr;
 }
 
 WindowTarget::~WindowTarget() {

@@ -41,6 +41,8 @@ class WindowTarget : public Target {
     bool ok() const { return renderer_ != nullptr; }
     SDL_Renderer* renderer() const override { return renderer_; }
     SDL_Window* window() const { return window_; }
+    /// The window's icon from a picture file, centred on a square; false if it cannot be read.
+    bool setIcon(const std::string& path);
     Size pixelSize() const override;
     void present() override;
 

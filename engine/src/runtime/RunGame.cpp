@@ -1,3 +1,4 @@
+#include "backend/StripPainter.h"
 #include "eng/Application.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
@@ -9,8 +10,11 @@
 #include "eng/Settings.h"
 #include "eng/Trace.h"
 #include "eng/View.h"
+#include "runtime/DesktopInput.h"
+#include "runtime/FramePacer.h"
 #include "runtime/Session.h"
 #include <SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -19,16 +23,21 @@ namespace eng {
 
 namespace {
 
-// Headless runs record host calls instead of making them.
-class RecordingHost : public Host {
+// Every host call goes to the trace; headless runs only record them, the desktop makes them too.
+class TracingHost : public Host {
   public:
-    bool callStaticVoid(const std::string&, const std::string& method, const std::string&,
+    explicit TracingHost(std::unique_ptr<Host> inner) : inner_(std::move(inner)) {}
+    bool callStaticVoid(const std::string& hostClass, const std::string& method,
+                        const std::string& signature,
                         const std::vector<std::string>& args) override {
         std::string a = "[";
         for (size_t i = 0; i < args.size(); ++i) a += (i ? "," : "") + Trace::quote(args[i]);
         Trace::getInstance().event("host", {{"method", Trace::quote(method)}, {"args", a + "]"}});
-        return true;
+        return inner_ ? inner_->callStaticVoid(hostClass, method, signature, args) : true;
     }
+
+  private:
+    std::unique_ptr<Host> inner_;
 };
 
 bool readFile(const std::string& path, std::string& out) {
@@ -61,31 +70,6 @@ bool wantsDrawing(const std::vector<ScriptCommand>& script, size_t cursor, long 
     return false;
 }
 
-// Desktop keys: Escape and the phone back key are the back key; the arrows hold a finger on a
-// half of the control band.
-int keyCode(SDL_Keycode k) {
-    switch (k) {
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-        return static_cast<int>(KeyCode::Back);
-    case SDLK_SPACE:
-        return static_cast<int>(KeyCode::Space);
-    case SDLK_RETURN:
-        return static_cast<int>(KeyCode::Enter);
-    case SDLK_UP:
-        return static_cast<int>(KeyCode::UpArrow);
-    case SDLK_DOWN:
-        return static_cast<int>(KeyCode::DownArrow);
-    case SDLK_p:
-        return static_cast<int>(KeyCode::Pause);
-    default:
-        if (k >= SDLK_a && k <= SDLK_z) return static_cast<int>(KeyCode::A) + (k - SDLK_a);
-        return -1;
-    }
-}
-
-constexpr int kArrowTouchLeft = 100, kArrowTouchRight = 101;
-
 int runLoopHeadless(const RunOptions& o, runtime::Session& s,
                     const std::vector<ScriptCommand>& script) {
     Director* d = Director::getInstance();
@@ -102,6 +86,27 @@ int runLoopHeadless(const RunOptions& o, runtime::Session& s,
     return 0;
 }
 
+double seconds() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// The game area fills the window, or while the strip shows, the window above the strip.
+SDL_Rect layoutView(View* view, Size px, const BottomStrip& strip, bool shown) {
+    if (!view) return SDL_Rect{0, 0, 0, 0};
+    if (!shown) {
+        view->setFrameSize(px);
+        return SDL_Rect{0, 0, 0, 0};
+    }
+    const Size design = view->getDesignResolutionSize();
+    const float scale =
+        std::min(px.width / design.width, px.height / (design.height + strip.height));
+    view->setFrameSize(Size(px.width, px.height - strip.height * scale));
+    const Rect vp = view->getViewportRect();
+    return SDL_Rect{static_cast<int>(vp.origin.x), static_cast<int>(vp.origin.y + vp.size.height),
+                    static_cast<int>(vp.size.width), static_cast<int>(strip.height * scale)};
+}
+
 int runLoopDesktop(const RunOptions& o, runtime::Session& s,
                    const std::vector<ScriptCommand>& script, Application& app) {
     Director* d = Director::getInstance();
@@ -110,8 +115,18 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
     int nextFinger = 1;
     size_t cursor = 0;
     bool background = false;
-    Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 next = SDL_GetPerformanceCounter();
+    runtime::FramePacer pacer;
+    pacer.restart(seconds());
+    runtime::DesktopInput input(
+        o.thumbs,
+        [&](TouchPhase ph, int id, Vec2 p) {
+            s.touches(ph, {{id, p}});
+        },
+        [&](int code, bool pressed) { s.key(code, pressed); });
+    backend::StripPainter strip(o.strip);
+    bool stripShown = false;
+    SDL_Rect stripArea{0, 0, 0, 0};
+    auto inStrip = [&](Vec2 p) { return stripShown && p.y < 0; };
     auto toDesign = [&](float px, float py) {
         int ww = 1, wh = 1;
         auto* wt = static_cast<backend::WindowTarget*>(s.target());
@@ -120,15 +135,24 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         return view ? view->frameToDesign({px * ps.width / ww, py * ps.height / wh}) : Vec2(px, py);
     };
     for (long frame = 0; o.frames < 0 || frame < o.frames;) {
+        if (view && isBottomStripShown() != stripShown) {
+            stripShown = isBottomStripShown();
+            stripArea = layoutView(view, s.target()->pixelSize(), o.strip, stripShown);
+        }
+        bool gotInput = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            if (input.handle(e)) {
+                gotInput = true;
+                continue;
+            }
             switch (e.type) {
             case SDL_QUIT:
                 d->end();
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && view)
-                    view->setFrameSize(s.target()->pixelSize());
+                    stripArea = layoutView(view, s.target()->pixelSize(), o.strip, stripShown);
                 if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
                      e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) &&
                     !background) {
@@ -143,13 +167,18 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEBUTTONUP: {
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                     break;
+                const Vec2 p =
+                    toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                // The strip is ours, not the game's: a press there is no touch.
+                if (e.type == SDL_MOUSEBUTTONDOWN && inStrip(p)) break;
                 s.touches(e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended,
-                          {{0, toDesign(static_cast<float>(e.button.x),
-                                        static_cast<float>(e.button.y))}});
+                          {{0, p}});
+                gotInput = true;
                 break;
+            }
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK))
                     break;
@@ -163,6 +192,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
                 Vec2 p =
                     view ? view->frameToDesign({e.tfinger.x * ps.width, e.tfinger.y * ps.height})
                          : Vec2();
+                if (e.type == SDL_FINGERDOWN && inStrip(p)) break;
                 int id;
                 if (e.type == SDL_FINGERDOWN)
                     id = fingers[e.tfinger.fingerId] = nextFinger++;
@@ -175,22 +205,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
                           : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                    : TouchPhase::Moved,
                           {{id, p}});
-                break;
-            }
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                bool down = e.type == SDL_KEYDOWN;
-                if (e.key.repeat) break;
-                SDL_Keycode k = e.key.keysym.sym;
-                if (k == SDLK_LEFT || k == SDLK_RIGHT) {
-                    bool left = k == SDLK_LEFT;
-                    s.touches(down ? TouchPhase::Began : TouchPhase::Ended,
-                              {{left ? kArrowTouchLeft : kArrowTouchRight,
-                                left ? Vec2(80, 60) : Vec2(240, 60)}});
-                    break;
-                }
-                int code = keyCode(k);
-                if (code >= 0) s.key(code, down);
+                if (e.type != SDL_FINGERMOTION) gotInput = true;
                 break;
             }
             default:
@@ -200,25 +215,34 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         if (d->isEnding()) break;
         if (!d->isAnimating()) {
             SDL_WaitEventTimeout(nullptr, 100);
-            next = SDL_GetPerformanceCounter();
+            pacer.restart(seconds());
             continue;
+        }
+        // Paused, the loop draws 4 frames a second yet answers input on the next frame: it
+        // waits for the frame or an event, whichever comes first.
+        if (d->isPaused()) {
+            if (gotInput) pacer.inputArrived(seconds());
+            const double wait = pacer.wait(seconds());
+            if (wait > 0) {
+                SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(wait * 1000)));
+                continue;
+            }
         }
         std::vector<ScriptCommand> outs;
         bool quit = s.applyScriptFrame(script, cursor, frame, outs);
         double interval = d->getAnimationInterval();
         d->mainLoop(static_cast<float>(interval), true);
+        if (stripShown)
+            strip.draw(static_cast<backend::WindowTarget*>(s.target())->renderer(), stripArea);
         s.target()->present();
         afterFrameOutputs(s, outs, frame);
         ++frame;
         if (quit || d->isEnding()) break;
-        // Sleep until the next frame is due; never spin.
-        next += static_cast<Uint64>(interval * static_cast<double>(freq));
-        Uint64 now = SDL_GetPerformanceCounter();
-        if (now < next) {
-            double wait = static_cast<double>(next - now) / static_cast<double>(freq);
-            SDL_Delay(static_cast<Uint32>(wait * 1000));
-        } else if (now - next > freq / 4) {
-            next = now; // far behind (a stall): start afresh rather than rush
+        pacer.frameRan(seconds(), d->getAnimationInterval());
+        // Sleep until the next frame is due; never spin. The paused wait is at the top.
+        if (!d->isPaused()) {
+            const double wait = pacer.wait(seconds());
+            if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000));
         }
     }
     return 0;
@@ -275,8 +299,9 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
             h = std::max(320, usable.h * 9 / 10);
             w = h * 320 / 568;
         }
-        auto t = std::make_unique<backend::WindowTarget>("skyvolt", w, h);
+        auto t = std::make_unique<backend::WindowTarget>(o.windowTitle, w, h);
         if (!t->ok()) return 1;
+        if (!o.windowIcon.empty()) t->setIcon(fu.getAssetRoot() + o.windowIcon);
         target = std::move(t);
     }
     Size px = target->pixelSize();
@@ -285,7 +310,10 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     auto session = std::make_unique<runtime::Session>(std::move(target));
     runtime::Session::connectTrace();
     Audio::getInstance().open(!o.headless);
-    if (o.headless || !Host::get()) Host::install(std::make_unique<RecordingHost>());
+    {
+        std::unique_ptr<Host> inner = o.headless ? nullptr : Host::take();
+        Host::install(std::make_unique<TracingHost>(std::move(inner)));
+    }
     if (!Settings::getInstance().get("tls_ca_file").empty())
         HttpClient::getInstance()->setCaFile(Settings::getInstance().get("tls_ca_file"));
 
