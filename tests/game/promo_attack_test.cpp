@@ -133,6 +133,19 @@ TEST_F(AttackTest, HostileIconKeepsFramesMemoryAndButtonsAndStaysInItsSlot) {
         {"png declaring 20000 x 20000", pictures::pngDeclaring(20000, 20000), false},
         {"1024 px icon", pictures::png(1024, 1024), true},
     };
+    // One honest title first: fonts, badge and button pictures are loaded once per process, and
+    // that first load is not what is measured here.
+    https.put("/img/honest.png", honest);
+    https.put(kListPath, entry("beta", https.url("/img/honest.png"), "1") +
+                             entry("gamma", https.url("/img/honest.png"), "1"));
+    show(TitleLayer::scene());
+    ASSERT_TRUE(framesUntil(
+        [&] {
+            return settled() && panelOf(TitleLayer::getInstance()) &&
+                   panelOf(TitleLayer::getInstance())->getIconCount() == 2;
+        },
+        10));
+    for (int i = 0; i < 5; ++i) frame();
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
