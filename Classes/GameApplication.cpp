@@ -71,4 +71,6 @@ void GameApplication::applicationDidEnterBackground() {
 
 void GameApplication::applicationWillEnterForeground() {
     eng::Director::getInstance()->startAnimation();
+    // A player back from a phone call finds the run waiting in the pause dialog, not lost.
+    if (GameLayer* game = GameLayer::getInstance()) game->pauseOnReturn();
 }

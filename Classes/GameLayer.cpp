@@ -198,6 +198,17 @@ void GameLayer::stop() {
     isPause = true;
 }
 
+void GameLayer::pauseOnReturn() {
+    auto* director = eng::Director::getInstance();
+    if (leaving || getParent() != director->getRunningScene()) return;
+    // The pause would freeze the fade half way: wait for the screen to be shown.
+    if (director->isTransitioning()) {
+        scheduleOnce([this](float) { pauseOnReturn(); }, 0, "pauseOnReturn");
+        return;
+    }
+    stop();
+}
+
 void GameLayer::cancelPause() {
     Util::sound(SOUND_CLICK);
     auto* director = eng::Director::getInstance();

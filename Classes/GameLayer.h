@@ -30,6 +30,9 @@ class GameLayer : public eng::Layer {
     void recordClear();
     void btnStop();
     void stop();
+    /// The app came back to the screen: a stage in play waits in its pause dialog (after the
+    /// fade in, if one is running) instead of flying on at once.
+    void pauseOnReturn();
     void cancelPause();
     void no();
     void yes();

@@ -1,13 +1,33 @@
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
+#include <SDL.h>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace eng {
+
+namespace {
+
+constexpr Sint64 kMaxFile = 64 * 1024 * 1024; // assets and saves are small; refuse anything huge
+
+// Assets go through SDL's file access, which reads the APK's assets on Android (a relative
+// path there is inside the package, not a folder). A folder of the same name is no file.
+SDL_RWops* openFile(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return nullptr;
+    return SDL_RWFromFile(path.c_str(), "rb");
+}
+
+bool fileExists(const std::string& path) {
+    SDL_RWops* rw = openFile(path);
+    if (!rw) return false;
+    SDL_RWclose(rw);
+    return true;
+}
+
+} // namespace
 
 FileUtils& FileUtils::getInstance() {
     static FileUtils f;
@@ -21,8 +41,7 @@ void FileUtils::setAssetRoot(const std::string& dir) {
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return "";
-    std::error_code ec;
-    if (name.front() == '/') return fs::is_regular_file(name, ec) ? name : "";
+    if (name.front() == '/') return fileExists(name) ? name : "";
     std::vector<std::string> paths = searchPaths_;
     paths.emplace_back("");
     std::vector<std::string> res = resolutions_;
@@ -33,7 +52,7 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
             if (!sp.empty()) dir += sp + "/";
             if (!r.empty() && r != sp) dir += r + "/";
             std::string p = dir + name;
-            if (fs::is_regular_file(p, ec)) return p;
+            if (fileExists(p)) return p;
         }
     }
     return "";
@@ -42,12 +61,29 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
 std::optional<std::string> FileUtils::getDataFromFile(const std::string& name) const {
     std::string p = fullPathForFilename(name);
     if (p.empty()) return std::nullopt;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+    SDL_RWops* rw = openFile(p);
+    if (!rw) return std::nullopt;
+    std::string out;
+    Sint64 size = SDL_RWsize(rw);
+    if (size > kMaxFile) {
+        log("file too large: %s", name.c_str());
+        SDL_RWclose(rw);
+        return std::nullopt;
+    }
+    if (size > 0) out.reserve(static_cast<size_t>(size));
+    char buf[16384];
+    for (;;) {
+        size_t got = SDL_RWread(rw, buf, 1, sizeof buf);
+        if (got == 0) break;
+        if (static_cast<Sint64>(out.size() + got) > kMaxFile) {
+            log("file too large: %s", name.c_str());
+            SDL_RWclose(rw);
+            return std::nullopt;
+        }
+        out.append(buf, got);
+    }
+    SDL_RWclose(rw);
+    return out;
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {
@@ -65,11 +101,20 @@ void FileUtils::setWritablePath(const std::string& dir) {
 }
 
 std::string FileUtils::defaultWritablePath(const std::string& app) {
+#ifdef __ANDROID__
+    // The app's private folder; the game's name is not needed inside it.
+    (void)app;
+    const char* internal = SDL_AndroidGetInternalStoragePath();
+    if (internal && *internal) return std::string(internal) + "/";
+    log("no internal storage: %s", SDL_GetError());
+    return "./";
+#else
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && *xdg) return std::string(xdg) + "/" + app + "/";
     const char* home = std::getenv("HOME");
     if (home && *home) return std::string(home) + "/.local/share/" + app + "/";
     return "./";
+#endif
 }
 
 } // namespace eng

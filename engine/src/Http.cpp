@@ -49,7 +49,7 @@ struct HttpClient::Impl {
     bool quit = false;
     bool offline = false;
     long connectTimeout = 10, totalTimeout = 20;
-    std::string caFile;
+    std::string caFile, caBlob;
     CURLM* multi = nullptr;
     std::thread worker;
 
@@ -84,10 +84,10 @@ void HttpClient::Impl::start(Job* job) {
         return;
     }
     long connect, total;
-    std::string ca;
+    std::string ca, blob;
     {
         std::lock_guard<std::mutex> lk(mu);
-        connect = connectTimeout, total = totalTimeout, ca = caFile;
+        connect = connectTimeout, total = totalTimeout, ca = caFile, blob = caBlob;
     }
     job->easy = c;
     curl_easy_setopt(c, CURLOPT_URL, job->url.c_str());
@@ -108,6 +108,11 @@ void HttpClient::Impl::start(Job* job) {
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, job->error);
     if (!ca.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
+    if (!blob.empty()) {
+        // Copied by curl at once: the local string may go.
+        curl_blob pem{blob.data(), blob.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &pem);
+    }
     if (curl_multi_add_handle(multi, c) != CURLM_OK) {
         job->errorText = "curl multi refused the transfer";
         finish(job, CURLE_FAILED_INIT);
@@ -224,6 +229,11 @@ void HttpClient::setCaFile(const std::string& path) {
 void HttpClient::setOffline(bool offline) {
     std::lock_guard<std::mutex> lk(impl_->mu);
     impl_->offline = offline;
+}
+
+void HttpClient::setCaBlob(std::string pem) {
+    std::lock_guard<std::mutex> lk(impl_->mu);
+    impl_->caBlob = std::move(pem);
 }
 
 void HttpClient::send(HttpRequest* r) {

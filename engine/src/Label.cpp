@@ -5,8 +5,11 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <cmath>
-#include <fontconfig/fontconfig.h>
 #include <map>
+#include <vector>
+#ifndef __ANDROID__
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace eng {
 
@@ -17,6 +20,24 @@ struct FontFile {
     int index = 0;
 };
 
+#ifdef __ANDROID__
+// A phone has no fontconfig: the system's own fonts, the Japanese one when asked for.
+FontFile matchFont(const std::string& pattern) {
+    static const std::vector<std::string> latin = {"/system/fonts/Roboto-Bold.ttf",
+                                                   "/system/fonts/Roboto-Regular.ttf"};
+    static const std::vector<std::string> japanese = {"/system/fonts/NotoSansCJK-Regular.ttc",
+                                                      "/system/fonts/NotoSansJP-Regular.otf",
+                                                      "/system/fonts/DroidSansFallback.ttf"};
+    const bool ja = pattern.find("lang=ja") != std::string::npos;
+    for (const std::string& path : ja ? japanese : latin) {
+        if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+            SDL_RWclose(rw);
+            return {path, 0};
+        }
+    }
+    return {};
+}
+#else
 FontFile matchFont(const std::string& pattern) {
     FontFile out;
     if (!FcInit()) return out;
@@ -36,6 +57,7 @@ FontFile matchFont(const std::string& pattern) {
     FcPatternDestroy(pat);
     return out;
 }
+#endif
 
 // "Arial-BoldMT" is a PostScript name: family before the dash, style after it.
 std::string fontconfigPattern(const std::string& name) {

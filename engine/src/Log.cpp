@@ -3,6 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <map>
+#ifdef __ANDROID__
+#include <android/log.h>
+#endif
 
 namespace eng {
 
@@ -15,8 +18,13 @@ int g_nextSink = 1;
 bool g_stderr = true;
 
 void emit(const std::string& line) {
+#ifdef __ANDROID__
+    // A phone's stderr goes nowhere: its log is the system's.
+    if (g_stderr) __android_log_write(ANDROID_LOG_DEBUG, "skyvolt", printable(line).c_str());
+#else
     // Lines carry text from outside: a terminal must show it, never obey it.
     if (g_stderr) std::fprintf(stderr, "%s\n", printable(line).c_str());
+#endif
     auto copy = sinks();
     for (auto& [id, fn] : copy) fn(line);
 }

@@ -1,13 +1,7 @@
 // Desktop and headless entry: reads the command line, wires the runtime to the game.
 #include "Constants.h"
 #include "DesktopHost.h"
-#include "GameApplication.h"
-#include "GameLayer.h"
-#include "GameSettings.h"
-#include "eng/FileUtils.h"
-#include "eng/Host.h"
-#include "eng/Log.h"
-#include "eng/Runtime.h"
+#include "Launch.h"
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,19 +38,11 @@ int main(int argc, char** argv) {
             "[--trace FILE] [--data-dir DIR] [--frame-size WxH] [--set KEY=VALUE]...\n");
         return 2;
     }
-    eng::log("main: skyvolt starting");
-    declareSettings();
-    eng::FileUtils::getInstance().setAssetRoot(findAssets(argv[0]));
-    if (!options.headless) eng::Host::install(std::make_unique<DesktopHost>());
-    GameApplication::setStartStage(options.stage);
-    options.windowTitle = GAME_TITLE;
-    options.windowIcon = "Retina/player_jump.png";
-    // The arrow keys and a controller hold a thumb on a half of the control band, in a stage only.
-    options.thumbs = {&GameLayer::isPlaying, {80, 60}, {240, 60}};
     // Our own games' icons, where the phone shows the host's banner.
     options.strip = {{"hoshi_catch.png", "kumo_jump.png", "sakana_swim.png", "yuki_run.png"},
                      {24, 32, 64, 255},
                      50};
-    GameApplication app;
-    return eng::runGame(options, app, nullptr);
+    std::unique_ptr<eng::Host> host;
+    if (!options.headless) host = std::make_unique<DesktopHost>();
+    return launchGame(options, findAssets(argv[0]), std::move(host));
 }

@@ -68,6 +68,8 @@ class Director {
     /// The time step the next frame will use (0 right after resume).
     float nextDelta(float dt);
     unsigned long getTotalFrames() const { return frames_; }
+    /// A frame in which nothing runs or draws (the app is in the background): only counted.
+    void skipFrame() { ++frames_; }
     void setAfterTick(std::function<void()> fn) { afterTick_ = std::move(fn); }
     /// Called at each scene start or replace: the new scene and the fade time.
     void setSceneObserver(std::function<void(Scene*, float)> fn) { sceneObserver_ = std::move(fn); }

@@ -77,6 +77,9 @@ class HttpClient {
     void setTimeouts(long connectSeconds, long totalSeconds);
     /// Extra CA bundle (tests with a local HTTPS server).
     void setCaFile(const std::string& path);
+    /// The trust store itself, PEM in memory, in place of the system's (a phone's libcurl cannot
+    /// see the system store, so the app ships one in its assets). Empty: none.
+    void setCaBlob(std::string pem);
     /// Offline, every request fails at once without touching the network (tools, fuzzing).
     void setOffline(bool offline);
     void setSendObserver(std::function<void(const std::string&)> fn) { observer_ = std::move(fn); }

@@ -42,6 +42,9 @@ struct RunOptions {
     int frameW = 640, frameH = 1136;
     bool frameSizeGiven = false;
     std::vector<std::pair<std::string, std::string>> sets;
+    /// An asset read into memory as the HTTPS trust store (phones: libcurl cannot see the
+    /// system's); empty: the system store.
+    std::string caBundleAsset;
     // Set by the program, not the command line.
     std::string windowTitle = "skyvolt";
     std::string windowIcon; // a picture under the asset root; none when empty
@@ -53,7 +56,7 @@ struct RunOptions {
 bool parseCommandLine(int argc, char** argv, RunOptions& out, std::string& error);
 
 struct ScriptCommand {
-    enum class Verb { Down, Move, Up, Tap, Key, Screenshot, Dump, Quit };
+    enum class Verb { Down, Move, Up, Tap, Key, Screenshot, Dump, Background, Foreground, Quit };
     long frame = 0;
     Verb verb = Verb::Quit;
     int id = 0;

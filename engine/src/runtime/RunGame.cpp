@@ -10,6 +10,7 @@
 #include "eng/Settings.h"
 #include "eng/Trace.h"
 #include "eng/View.h"
+#include "runtime/Lifecycle.h"
 #include "runtime/DesktopInput.h"
 #include "runtime/FramePacer.h"
 #include "runtime/Session.h"
@@ -70,15 +71,40 @@ bool wantsDrawing(const std::vector<ScriptCommand>& script, size_t cursor, long 
     return false;
 }
 
+// One script frame while the app is in the background; true when the script quits.
+bool backgroundScriptFrame(runtime::Session& s, const std::vector<ScriptCommand>& script,
+                           size_t& cursor, long& frame) {
+    std::vector<ScriptCommand> outs;
+    bool quit = s.applyScriptFrame(script, cursor, frame, outs);
+    Director::getInstance()->skipFrame();
+    afterFrameOutputs(s, outs, frame);
+    ++frame;
+    return quit;
+}
+
+// Read through the asset access (inside the APK on a phone) and handed to libcurl in memory.
+void useCaBundleAsset(const std::string& name) {
+    std::optional<std::string> pem = FileUtils::getInstance().getDataFromFile(name);
+    if (!pem || pem->empty()) {
+        log("https: no CA bundle %s", name.c_str());
+        return;
+    }
+    HttpClient::getInstance()->setCaBlob(std::move(*pem));
+}
+
 int runLoopHeadless(const RunOptions& o, runtime::Session& s,
                     const std::vector<ScriptCommand>& script) {
+    // In the background the frames go on counting (the script's clock), but nothing runs.
     Director* d = Director::getInstance();
     size_t cursor = 0;
     for (long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
         std::vector<ScriptCommand> outs;
         bool draw = !o.noDraw || wantsDrawing(script, cursor, frame);
         bool quit = s.applyScriptFrame(script, cursor, frame, outs);
-        d->mainLoop(1.0f / 60, draw);
+        if (d->isAnimating())
+            d->mainLoop(1.0f / 60, draw);
+        else
+            d->skipFrame();
         afterFrameOutputs(s, outs, frame);
         runtime::waitForAnswers();
         if (quit || d->isEnding()) break;
@@ -108,13 +134,12 @@ SDL_Rect layoutView(View* view, Size px, const BottomStrip& strip, bool shown) {
 }
 
 int runLoopDesktop(const RunOptions& o, runtime::Session& s,
-                   const std::vector<ScriptCommand>& script, Application& app) {
+                   const std::vector<ScriptCommand>& script, runtime::Lifecycle& lifecycle) {
     Director* d = Director::getInstance();
     View* view = d->getOpenGLView();
     std::map<SDL_FingerID, int> fingers;
     int nextFinger = 1;
     size_t cursor = 0;
-    bool background = false;
     runtime::FramePacer pacer;
     pacer.restart(seconds());
     runtime::DesktopInput input(
@@ -142,6 +167,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         bool gotInput = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+            if (lifecycle.onSdlEvent(e)) continue;
             if (input.handle(e)) {
                 gotInput = true;
                 continue;
@@ -153,18 +179,6 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && view)
                     stripArea = layoutView(view, s.target()->pixelSize(), o.strip, stripShown);
-                if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
-                     e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) &&
-                    !background) {
-                    background = true;
-                    app.applicationDidEnterBackground();
-                }
-                if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                     e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) &&
-                    background) {
-                    background = false;
-                    app.applicationWillEnterForeground();
-                }
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -214,7 +228,9 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         }
         if (d->isEnding()) break;
         if (!d->isAnimating()) {
-            SDL_WaitEventTimeout(nullptr, 100);
+            // Nothing runs in the background, but a script's clock goes on to its foreground line.
+            if (!script.empty() && backgroundScriptFrame(s, script, cursor, frame)) break;
+            SDL_WaitEventTimeout(nullptr, script.empty() ? 100 : 16);
             pacer.restart(seconds());
             continue;
         }
@@ -316,13 +332,16 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     }
     if (!Settings::getInstance().get("tls_ca_file").empty())
         HttpClient::getInstance()->setCaFile(Settings::getInstance().get("tls_ca_file"));
+    if (!o.caBundleAsset.empty()) useCaBundleAsset(o.caBundleAsset);
 
     app.initGLContextAttrs();
     app.applicationDidFinishLaunching();
     if (o.stage != 0 && openStage) openStage(o.stage);
 
+    runtime::Lifecycle lifecycle(app);
+    session->setLifecycle(&lifecycle);
     int rc = o.headless ? runLoopHeadless(o, *session, script)
-                        : runLoopDesktop(o, *session, script, app);
+                        : runLoopDesktop(o, *session, script, lifecycle);
     Trace::getInstance().event("quit");
     // Exit never waits on the network: pending transfers are dropped at once.
     runtime::dropPending();

@@ -1,6 +1,7 @@
 #include "eng/Runtime.h"
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 namespace eng {
@@ -11,8 +12,15 @@ bool toLong(const std::string& s, long& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 bool toFloat(const std::string& s, float& out) {
+#ifdef __ANDROID__
+    // The phone's C++ library has no floating-point from_chars; its C locale is fixed.
+    char* end = nullptr;
+    out = std::strtof(s.c_str(), &end);
+    return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
+#else
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+#endif
 }
 } // namespace
 
@@ -63,6 +71,9 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
             c.verb = verb == "screenshot" ? V::Screenshot : V::Dump;
             if (args != 1) return fail(verb + " takes PATH");
             c.path = tok[2];
+        } else if (verb == "background" || verb == "foreground") {
+            c.verb = verb == "background" ? V::Background : V::Foreground;
+            if (args != 0) return fail(verb + " takes nothing");
         } else if (verb == "quit") {
             c.verb = V::Quit;
             if (args != 0) return fail("quit takes nothing");

@@ -149,6 +149,16 @@ bool Session::applyScriptFrame(const std::vector<ScriptCommand>& script, size_t&
         case V::Dump:
             after.push_back(c);
             break;
+        case V::Background:
+        case V::Foreground:
+            // Leaving and returning come before the frame's input, as on a device.
+            if (lifecycle_) {
+                if (c.verb == V::Background)
+                    lifecycle_->background();
+                else
+                    lifecycle_->foreground();
+            }
+            break;
         case V::Quit:
             quit = true;
             break;

@@ -4,6 +4,7 @@
 #include "eng/Events.h"
 #include "eng/Renderer.h"
 #include "eng/Runtime.h"
+#include "runtime/Lifecycle.h"
 #include <map>
 #include <memory>
 
@@ -27,6 +28,8 @@ class Session {
                           std::vector<ScriptCommand>& after);
     /// Trace observers on the director, audio, HTTP client and log.
     static void connectTrace();
+    /// Where a script's background and foreground lines go.
+    void setLifecycle(Lifecycle* l) { lifecycle_ = l; }
 
   private:
     std::unique_ptr<backend::Target> target_;
@@ -34,6 +37,7 @@ class Session {
     std::map<int, RefPtr<Touch>> held_;
     std::vector<std::pair<int, Vec2>> tapUps_; // taps lift one frame after they land
     int logSink_ = 0;
+    Lifecycle* lifecycle_ = nullptr;
 };
 
 /// Sets up SDL's picture loading once per process.

@@ -1,0 +1,53 @@
+#include "eng/JniHost.h"
+#include "eng/Log.h"
+
+namespace eng::jni {
+
+namespace {
+
+// Counts the String parameters of "(Ljava/lang/String;...)V"; -1 for any other shape.
+int stringParameters(const std::string& signature) {
+    static const std::string kString = "Ljava/lang/String;";
+    if (signature.size() < 3 || signature.front() != '(' ||
+        signature.compare(signature.size() - 2, 2, ")V") != 0)
+        return -1;
+    size_t pos = 1, end = signature.size() - 2;
+    int n = 0;
+    while (pos < end) {
+        if (signature.compare(pos, kString.size(), kString) != 0) return -1;
+        pos += kString.size();
+        ++n;
+    }
+    return pos == end ? n : -1;
+}
+
+} // namespace
+
+bool JniHost::callStaticVoid(const std::string& hostClass, const std::string& method,
+                             const std::string& signature, const std::vector<std::string>& args) {
+    if (stringParameters(signature) != static_cast<int>(args.size())) {
+        log("JNI: %s%s does not take %zu strings", method.c_str(), signature.c_str(), args.size());
+        return false;
+    }
+    StaticMethodInfo m;
+    if (!helper_.getStaticMethodInfo(m, hostClass, method, signature)) return false;
+    std::vector<jvalue> values(args.size());
+    size_t made = 0;
+    for (; made < args.size(); ++made) {
+        jstring s = JniHelper::newString(m.env, args[made]);
+        if (!s) break;
+        values[made].l = s;
+    }
+    const bool complete = made == args.size();
+    if (complete) {
+        m.env->CallStaticVoidMethodA(m.cls, m.method, values.data());
+        // The host must not throw; if it does anyway, the game goes on without a pending
+        // exception that would poison every later JNI call.
+        JniHelper::clearException(m.env, method);
+    }
+    for (size_t i = 0; i < made; ++i) m.env->DeleteLocalRef(values[i].l);
+    m.env->DeleteLocalRef(m.cls);
+    return complete;
+}
+
+} // namespace eng::jni
