@@ -7,6 +7,7 @@ from the other.
 """
 import math
 import os
+import unicodedata
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFont
@@ -221,18 +222,29 @@ class Canvas:
         stops = [(i / 16, c + (int(255 * (1 - i / 16) ** power),)) for i in range(17)]
         self.circle(cx, cy, r, fill=Radial((cx, cy), r, stops), alpha=alpha)
 
-    # -- text --------------------------------------------------------------
-    def measure(self, s, size, face="round", track=None):
+    # -- text ----------------------------------------------------------------
+    def _text_style(self, size, face, lw, track, line=True):
         path = FONT_ROUND if face == "round" else FONT_BLACK
         f = font(path, max(1, int(round(size * self.k))))
+        emb = size * 0.07 if face == "round" else 0.0
+        if lw is None:
+            lw = max(1.5, size * 0.12)
+        if line is None:
+            lw = 0.0
         if track is None:
             track = 0.88 if face == "round" else 1.0
-        return sum(f.getlength(ch) * track for ch in s) / self.k
+        return f, emb, lw, track
+
+    def measure(self, s, size, face="round", track=None, lw=None, line=True):
+        f, emb, lw, track = self._text_style(size, face, lw, track, line)
+        return _layout(f, s, size * self.k, emb * self.k, lw * self.k, track,
+                       face == "round", self.k)[1] / self.k
 
     def fit_text(self, x, y, s, size, max_w, **kw):
         """text(), shrunk until it fits max_w design pixels."""
         face = kw.get("face", "round")
-        while size > 6 and self.measure(s, size, face, kw.get("track")) > max_w:
+        while size > 6 and self.measure(s, size, face, kw.get("track"), kw.get("lw"),
+                                        kw.get("line", True)) > max_w:
             size -= 0.5
         return self.text(x, y, s, size, **kw)
 
@@ -241,17 +253,13 @@ class Canvas:
         """Text centred on (x, y) (anchor c), or left/right-aligned (l/r) at y.
 
         The rounded face is thin, so it is fattened with a stroke of its own
-        colour; the dark outline is a wider stroke under it."""
-        path = FONT_ROUND if face == "round" else FONT_BLACK
+        colour; the dark outline is a wider stroke under it. Voiced marks are
+        drawn by us, clear of their kana, since the font's own ones sit so
+        close that the fattening and the outline swallow them."""
         k = self.k
-        f = font(path, max(1, int(round(size * k))))
-        emb = size * 0.07 if face == "round" else 0.0
-        if lw is None:
-            lw = max(1.5, size * 0.12)
-        if track is None:
-            track = 0.88 if face == "round" else 1.0
-        advs = [f.getlength(ch) * track for ch in s]
-        width = sum(advs) / k
+        f, emb, lw, track = self._text_style(size, face, lw, track, line)
+        items, width_px = _layout(f, s, size * k, emb * k, lw * k, track, face == "round", k)
+        width = width_px / k
         ref = f.getbbox("あ", anchor="ls")
         base = y - (ref[1] + ref[3]) / 2 / k
         if anchor == "c":
@@ -264,22 +272,73 @@ class Canvas:
         bbox = (x0 - pad, y - pad, x0 + width + pad, y + pad)
 
         def layer(sw):
+            swp = sw * k
+
             def fn(d, p, m):
-                cx = x0
-                for ch, a in zip(s, advs):
-                    d.text(p(cx, base), ch, font=f, fill=255, anchor="ls",
-                           stroke_width=int(round(sw * k)), stroke_fill=255)
-                    cx += a / k
+                for ch, ox, mark in items:
+                    o = p(x0 + ox / k, base)
+                    d.text(o, ch, font=f, fill=255, anchor="ls",
+                           stroke_width=int(round(swp)), stroke_fill=255)
+                    if mark is not None:
+                        _draw_mark(d, mark, o, swp - emb * k)
             return fn
+
+        def outline_mask():
+            region = self._mask(bbox, layer(emb + lw))
+            if region is not None:
+                region = (region[0], _fill_holes(region[1], self.ss, (0.22 * size * self.scale) ** 2))
+            return region
 
         if shadow is not None:
             self.offset = (self.offset[0] + shadow[0], self.offset[1] + shadow[1])
-            self.paint(self._mask(bbox, layer(emb + lw)), shadow[2], alpha)
+            self.paint(outline_mask(), shadow[2], alpha)
             self.offset = (self.offset[0] - shadow[0], self.offset[1] - shadow[1])
         if line is not None and lw > 0:
-            self.paint(self._mask(bbox, layer(emb + lw)), line, alpha)
+            self.paint(outline_mask(), line, alpha)
         self.paint(self._mask(bbox, layer(emb)), fill, alpha)
         return width
+
+    def glyph(self, cx, cy, ch, height, squeeze=1.0, fill=WHITE, line=INK, lw=2.0,
+              shadow=None, face="black"):
+        """One character whose ink (not its advance box) is centred on (cx, cy), height
+        design pixels tall and narrowed by squeeze. The outline is grown round the
+        narrowed shape, so it keeps its width on every side."""
+        k = self.k
+        f = font(FONT_ROUND if face == "round" else FONT_BLACK, 400)
+        probe = Image.new("L", (800, 800), 0)
+        ImageDraw.Draw(probe).text((200, 600), ch, font=f, fill=255, anchor="ls")
+        l, t, r, b = probe.getbbox()
+        px = max(1, int(round(400 * height * k / (b - t))))
+        f = font(FONT_ROUND if face == "round" else FONT_BLACK, px)
+        im = Image.new("L", (px * 2, px * 2), 0)
+        ImageDraw.Draw(im).text((px // 2, px * 3 // 2), ch, font=f, fill=255, anchor="ls")
+        im = im.crop(im.getbbox())
+        im = im.resize((max(1, int(round(im.width * squeeze))), im.height), Image.LANCZOS)
+        g = np.asarray(im, dtype=np.float32) / 255.0
+        sh = shadow[1] * k if shadow is not None else 0.0
+        pad = int(math.ceil(lw * k + abs(sh))) + 2
+        G = np.zeros((g.shape[0] + 2 * pad, g.shape[1] + 2 * pad), dtype=np.float32)
+        G[pad:pad + g.shape[0], pad:pad + g.shape[1]] = g
+        O = _dilate(G > 0.5, lw * k).astype(np.float32)
+        H, W = G.shape
+        ox, oy = self.offset
+        px0 = int(round((cx + ox) * k - W / 2))
+        py0 = int(round((cy + oy) * k - H / 2))
+
+        def region(m, dy=0):
+            y0, x0 = py0 + dy, px0
+            y1, x1 = y0 + m.shape[0], x0 + m.shape[1]
+            cy0, cx0 = max(0, y0), max(0, x0)
+            cy1, cx1 = min(self.H, y1), min(self.W, x1)
+            if cy1 <= cy0 or cx1 <= cx0:
+                return None
+            return (cx0, cy0, cx1, cy1), m[cy0 - y0:cy1 - y0, cx0 - x0:cx1 - x0]
+
+        if shadow is not None:
+            self.paint(region(O, int(round(sh))), shadow[2])
+        if line is not None:
+            self.paint(region(O), line)
+        self.paint(region(G), fill)
 
     # -- output ------------------------------------------------------------
     def image(self):
@@ -291,6 +350,191 @@ class Canvas:
         out = np.concatenate([rgb, a], axis=-1)
         out = np.clip(np.round(out * 255), 0, 255).astype(np.uint8)
         return Image.fromarray(out, "RGBA")
+
+
+VOICED, SEMI_VOICED = "\u3099", "\u309a"
+
+
+def has_marks(s):
+    """Whether any character of s carries a voiced mark."""
+    return any(_split_mark(ch)[1] is not None for ch in s)
+
+
+def _split_mark(ch):
+    d = unicodedata.normalize("NFD", ch)
+    if len(d) == 2 and d[1] in (VOICED, SEMI_VOICED):
+        return d[0], d[1]
+    return ch, None
+
+
+def _mark_shape(kind, cx, cy, S):
+    """A voiced mark centred on (cx, cy), in font pixels: ("d", ticks, width) for the
+    two ticks or ("h", (cx, cy), r, width) for the ring."""
+    if kind == VOICED:
+        t = 0.105 * S
+        ticks = [(cx + dx - 0.035 * S, cy - 0.085 * S, cx + dx + 0.035 * S, cy + 0.085 * S)
+                 for dx in (-0.095 * S, 0.095 * S)]
+        return ("d", ticks, t)
+    return ("h", (cx, cy), 0.11 * S, 0.075 * S)
+
+
+def _font_mark_centre(f, ch, base):
+    """Where the font puts the mark of ch: the centre of what ch has beyond its base kana."""
+    S = f.size
+    W, H = int(S * 2), int(S * 2)
+    o = (S * 0.5, S * 1.5)
+    a = Image.new("L", (W, H), 0)
+    ImageDraw.Draw(a).text(o, ch, font=f, fill=255, anchor="ls")
+    b = Image.new("L", (W, H), 0)
+    ImageDraw.Draw(b).text(o, base, font=f, fill=255, anchor="ls",
+                           stroke_width=max(1, int(round(S * 0.03))), stroke_fill=255)
+    extra = (np.asarray(a) > 128) & (np.asarray(b) < 128)
+    # Marks sit in the top right quarter; what else differs is the kana drawn a little
+    # differently under its mark.
+    l, t, r, bt = f.getbbox(ch, anchor="ls")
+    extra[:, :int(o[0] + l + 0.55 * (r - l))] = False
+    extra[int(o[1] + t + 0.55 * (bt - t)):, :] = False
+    ys, xs = np.nonzero(extra)
+    if len(xs) == 0:
+        l, t, r, _ = f.getbbox(ch, anchor="ls")
+        return r - 0.15 * S, t + 0.1 * S
+    return (xs.min() + xs.max()) / 2 - o[0], (ys.min() + ys.max()) / 2 - o[1]
+
+
+def _shift(mark, dx, dy):
+    if mark[0] == "d":
+        return ("d", [(a + dx, b + dy, c + dx, e + dy) for a, b, c, e in mark[1]], mark[2])
+    (cx, cy), r, t = mark[1], mark[2], mark[3]
+    return ("h", (cx + dx, cy + dy), r, t)
+
+
+def _mark_right(mark):
+    if mark[0] == "d":
+        return max(c for _, _, c, _ in mark[1]) + mark[2] / 2
+    return mark[1][0] + mark[2] + mark[3] / 2
+
+
+def _draw_mark(d, mark, o, extra, value=255):
+    """Draws a mark at glyph origin o, fattened by extra pixels on every side."""
+    ox, oy = o
+    if mark[0] == "d":
+        w = mark[2] + 2 * extra
+        for x0, y0, x1, y1 in mark[1]:
+            a, b = (ox + x0, oy + y0), (ox + x1, oy + y1)
+            d.line([a, b], fill=value, width=max(1, int(round(w))))
+            for q in (a, b):
+                d.ellipse([q[0] - w / 2, q[1] - w / 2, q[0] + w / 2, q[1] + w / 2], fill=value)
+        return
+    (cx, cy), r, t = mark[1], mark[2], mark[3]
+    outer = r + t / 2 + extra
+    inner = r - t / 2 - extra
+    box = [ox + cx - outer, oy + cy - outer, ox + cx + outer, oy + cy + outer]
+    if inner <= 0.5:
+        d.ellipse(box, fill=value)
+    else:
+        d.ellipse(box, outline=value, width=max(1, int(round(outer - inner))))
+
+
+def _touches(f, glyphs, mark, stroke):
+    """Whether a mark's fill comes within the fattened glyphs (char, x offset) in font pixels."""
+    S = f.size
+    W, H = int(S * 4), int(S * 3)
+    o = (S, 2 * S)
+    g = Image.new("L", (W, H), 0)
+    dg = ImageDraw.Draw(g)
+    for ch, x in glyphs:
+        dg.text((o[0] + x, o[1]), ch, font=f, fill=255, anchor="ls",
+                stroke_width=int(round(stroke)), stroke_fill=255)
+    mk = Image.new("L", (W, H), 0)
+    _draw_mark(ImageDraw.Draw(mk), mark, o, 0)
+    return bool((np.asarray(g, dtype=np.uint16) * np.asarray(mk) > 100 * 255).any())
+
+
+def _layout(f, s, S, emb, lw, track, marks_on, k):
+    """Places the characters of s: ([(char, x, mark)], width), all in font pixels
+    (k of them to a design pixel)."""
+    chars = [_split_mark(ch) if marks_on else (ch, None) for ch in s]
+    items, x = [], 0.0
+    # Dark ink at least this wide between a mark and its kana: half the outline, and never
+    # under one design pixel, which still shows as a line at 1x.
+    gap = max(0.55 * lw, 0.06 * S, 1.0 * k)
+    for i, (ch, kind) in enumerate(chars):
+        adv = f.getlength(ch) * track
+        mark = None
+        if kind is not None:
+            mark = _mark_shape(kind, *_font_mark_centre(f, s[i], ch), S)
+            # Push the mark out, up or to the right, until its fill is clear of its kana;
+            # take the way that spreads the text and moves the mark least.
+            nxt = chars[i + 1][0] if i + 1 < len(chars) else None
+            start, best = mark, None
+            for ux, uy in ((0.012, -0.02), (0.022, -0.008), (0.022, 0.0)):
+                n, m = 0, start
+                while n < 40 and _touches(f, [(ch, 0)], m, emb + gap):
+                    n += 1
+                    m = _shift(start, n * ux * S, n * uy * S)
+                a = adv
+                if nxt is not None:
+                    while a < adv + S and _touches(f, [(nxt, a)], m, emb + 0.7 * gap):
+                        a += 0.02 * S
+                else:
+                    a = max(adv, _mark_right(m) + emb)
+                cost = (a - adv) + 0.5 * n * math.hypot(ux, uy) * S
+                if best is None or cost < best[0] - 1e-9:
+                    best = (cost, a, m)
+            _, adv, mark = best
+        items.append((ch, x, mark))
+        x += adv
+    return items, x
+
+
+def _dilate(a, r):
+    """a (booleans) grown by a disc of radius r pixels, row by row with running sums."""
+    H, W = a.shape
+    out = np.zeros_like(a)
+    R = int(math.floor(r))
+    for dy in range(-R, R + 1):
+        w = int(math.floor(math.sqrt(max(0.0, r * r - dy * dy))))
+        src = np.zeros_like(a)
+        if dy >= 0:
+            src[dy:] = a[:H - dy]
+        else:
+            src[:H + dy] = a[-dy:]
+        cs = np.concatenate([np.zeros((H, 1), dtype=np.int32), np.cumsum(src, axis=1, dtype=np.int32)], axis=1)
+        lo = np.clip(np.arange(W) - w, 0, W)
+        hi = np.clip(np.arange(W) + w + 1, 0, W)
+        out |= (cs[:, hi] - cs[:, lo]) > 0
+    return out
+
+
+def _fill_holes(m, ss, max_area):
+    """Fills the small enclosed gaps of an outline mask, so no background shows through
+    the middle of a character; works on the output pixel grid (ss x ss cells)."""
+    H, W = m.shape
+    h, w = -(-H // ss) + 2, -(-W // ss) + 2
+    big = np.zeros((h * ss, w * ss), dtype=np.float32)
+    big[ss:ss + H, ss:ss + W] = m
+    solid = big.reshape(h, ss, w, ss).mean(axis=(1, 3)) >= 0.5
+    img = Image.fromarray(np.where(solid, 255, 0).astype(np.uint8), "L").copy()
+    ImageDraw.floodfill(img, (0, 0), 128)
+    a = np.asarray(img).copy()
+    fill = np.zeros_like(solid)
+    while True:
+        left = np.argwhere(a == 0)
+        if len(left) == 0:
+            break
+        yy, xx = left[0]
+        img = Image.fromarray(a, "L").copy()
+        ImageDraw.floodfill(img, (int(xx), int(yy)), 64)
+        a = np.asarray(img).copy()
+        hole = a == 64
+        hole[yy, xx] = True
+        if hole.sum() <= max_area:
+            fill |= hole
+        a[hole] = 32
+    if not fill.any():
+        return m
+    up = np.repeat(np.repeat(fill, ss, axis=0), ss, axis=1)[ss:ss + H, ss:ss + W]
+    return np.maximum(m, up.astype(np.float32))
 
 
 def save_png(im, path):

@@ -12,15 +12,22 @@ JET = (236, 86, 70, 255)
 
 
 class At:
-    """Places a drawing made in a local 33x46 frame anywhere, at any size."""
+    """Places a drawing made in a local 33x46 frame anywhere, at any size.
 
-    def __init__(self, c, ox=0.0, oy=0.0, s=1.0, flip=False, w=33.0):
-        self.c, self.ox, self.oy, self.s, self.flip, self.w = c, ox, oy, s, flip, w
+    fit = (x, y, f) first shrinks the drawing by f about that local point."""
+
+    def __init__(self, c, ox=0.0, oy=0.0, s=1.0, flip=False, w=33.0, fit=(0.0, 0.0, 1.0)):
+        self.c, self.ox, self.oy, self.flip, self.w = c, ox, oy, flip, w
+        self.fx, self.fy, self.f = fit
+        self.s = s * self.f  # sizes and line widths
+        self.pos_s = s
 
     def p(self, x, y):
+        x = self.fx + (x - self.fx) * self.f
+        y = self.fy + (y - self.fy) * self.f
         if self.flip:
             x = self.w - x
-        return (self.ox + x * self.s, self.oy + y * self.s)
+        return (self.ox + x * self.pos_s, self.oy + y * self.pos_s)
 
     def circle(self, x, y, r, **kw):
         self.ellipse(x, y, r, r, **kw)
@@ -63,12 +70,14 @@ Radial._with = _with
 
 def hero(c, pose="none", ox=0.0, oy=0.0, s=1.0, flip=False):
     """The hero in a 33x46 box at (ox, oy), facing right unless flipped."""
-    a = At(c, ox, oy, s, flip)
+    # Drawn a little larger than his box, then shrunk about the jet's pin so that his
+    # outline stays whole inside the picture and the flame still meets the nozzle.
+    a = At(c, ox, oy, s, flip, fit=(7.31, 33.0, 0.92))
     lw = 2.0
     body = Radial((14.0, 17.0), 17.0, [(0, WHITE), (0.55, CREAM), (1, CREAM_SHADE)])
 
     # Jet pack on his back; its nozzle ends where the flame is pinned (x 7.31, y 33).
-    a.rrect(1.2, 16.5, 12.0, 32.0, 3.4, fill=vertical(17, 32, lighter(JET, 0.3), JET),
+    a.rrect(2.0, 16.5, 12.0, 32.0, 3.4, fill=vertical(17, 32, lighter(JET, 0.3), JET),
             line=INK, lw=lw)
     a.poly([(4.6, 31.0), (10.0, 31.0), (10.9, 34.4), (3.7, 34.4)],
            fill=(120, 120, 140, 255), line=INK, lw=1.6)
@@ -77,9 +86,9 @@ def hero(c, pose="none", ox=0.0, oy=0.0, s=1.0, flip=False):
     if pose == "jump":
         arms = [((11.0, 20.0), (6.5, 8.5)), ((27.5, 17.0), (30.5, 6.5))]
     else:
-        arms = [((8.0, 27.0), (5.5, 31.5)), ((29.0, 27.0), (31.0, 31.0))]
+        arms = [((8.0, 27.0), (5.5, 31.5)), ((29.0, 27.0), (30.6, 31.0))]
     if pose == "jump":
-        feet = [(14.0, 41.5, 3.8, 3.3), (23.5, 41.8, 3.8, 3.3)]
+        feet = [(14.0, 41.4, 3.8, 3.3), (23.5, 41.6, 3.8, 3.3)]
     else:
         feet = [(13.5, 40.2, 4.6, 3.0), (23.5, 40.2, 4.6, 3.0)]
     tuft = [(15.0, 11.5, 3.6), (19.2, 8.2, 3.8), (23.5, 11.2, 3.4)]
@@ -230,14 +239,24 @@ def energy(kind):
     return draw
 
 
+SOOT = (46, 38, 62)
+
+
 def particle_blob(c):
-    c.glow(16, 16, 16, (255, 255, 255), alpha=1.0, power=1.8)
+    """A puff: light core in a dark sooty rim, so it reads on the pale sky as on the
+    night one. Neutral greys, since the particle settings give the colour."""
+    stops = [(0.0, (255, 255, 255, 255)), (0.42, (250, 250, 250, 250)), (0.58, (190, 186, 196, 240)),
+             (0.72, SOOT + (230,)), (0.86, SOOT + (120,)), (1.0, SOOT + (0,))]
+    c.circle(16, 16, 16, fill=Radial((16, 16), 16, stops))
 
 
 def particle_spark(c):
-    c.glow(8, 8, 8, (255, 255, 255), alpha=0.7, power=2.2)
-    c.poly(star(8, 8, 7.6, 1.0, points=4, rot=-90), fill=(255, 255, 255, 230))
-    c.circle(8, 8, 2.2, fill=WHITE)
+    """A four-point spark with a dark edge and a faint dark halo."""
+    c.glow(8, 8, 8, SOOT, alpha=0.55, power=1.4)
+    c.poly(star(8, 8, 7.2, 1.6, points=4, rot=-90), fill=SOOT + (235,), line=SOOT + (235,), lw=1.6)
+    c.poly(star(8, 8, 6.4, 1.0, points=4, rot=-90), fill=(255, 255, 255, 255))
+    c.circle(8, 8, 2.4, fill=SOOT + (235,))
+    c.circle(8, 8, 1.8, fill=WHITE)
 
 
 # -- course ----------------------------------------------------------------
@@ -338,11 +357,28 @@ def panel(c):
 
 
 def push(c):
-    """Highlight under a finger; the right one is the same picture mirrored."""
-    c.rrect(1, 1, 149, 69, 17, fill=Radial((75, 35), 80, [(0, (255, 255, 200, 150)),
-                                                           (1, (255, 240, 120, 60))]))
-    c.rrect(1.5, 1.5, 148.5, 68.5, 17, line=(255, 250, 190, 255), lw=3.5)
-    c.rrect(1.5, 1.5, 148.5, 68.5, 17, line=None)
+    """The left pad held down, laid exactly over it (the right one is this mirrored).
+
+    The picture's (0, 0) is the panel's (9, 7): it hides the raised pad and its drop
+    shadow under a dark well and draws the face sunk 3 down into it, darker and lit
+    from below, with the arrow still bright."""
+    dx, dy, sink = -9.0, -7.0, 3.0
+    cx = 84.0 + dx
+    x0, x1 = cx - 72, cx + 72
+    c.rrect(x0 - 1, 7 + dy, x1 + 1, 77 + dy, 16, fill=(30, 24, 52, 255))
+    top, bottom = 8 + dy + sink, 72 + dy + sink
+    c.rrect(x0, top, x1, bottom, 15, fill=vertical(top, bottom, (52, 104, 186, 255), (96, 164, 240, 255)),
+            line=INK, lw=2)
+    # inner shadow under the top edge, the pad's own rim pressed below the panel
+    c.push_clip(lambda d, p, k: d.rounded_rectangle([p(x0 + 1, top + 1), p(x1 - 1, bottom - 1)],
+                                                     radius=14 * k, fill=255))
+    c.rrect(x0 - 2, top - 4, x1 + 2, top + 7, 14, fill=(16, 20, 60, 110))
+    c.rrect(x0 - 2, top - 4, x1 + 2, top + 3.5, 14, fill=(16, 20, 60, 90))
+    c.pop_clip()
+    ax = cx - 4
+    mid = 40 + dy + sink
+    arrow = [(ax - 16, mid), (ax + 10, mid - 16), (ax + 10, mid + 16)]
+    c.poly(arrow, fill=(236, 244, 255, 255), line=INK, lw=2.4)
 
 
 def sky(c, H=1998):

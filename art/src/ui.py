@@ -1,7 +1,7 @@
 """Buttons, banners, dialogs and the promotion strip."""
 import math
 
-from kit import INK, WHITE, Linear, Radial, darker, lighter, mix, star, vertical
+from kit import INK, WHITE, Linear, Radial, darker, has_marks, lighter, mix, star, vertical
 import sprites
 
 ORANGE = (255, 150, 40, 255)
@@ -53,10 +53,13 @@ def key_button(c):
 
 
 def digits(c):
+    """Digits 0-9 in 25 x 40 cells, each centred on its ink so that "1" sits mid-cell.
+
+    Narrowed to fill the cell's height: with the outline and shadow the widest one
+    ("4") spans x 1.3..23.7 of its cell, so neighbours never bleed in."""
     for i in range(10):
-        cx = 12.5 + 25 * i
-        # Glyph, outline and shadow stay inside the 25-wide cell so neighbours never bleed in.
-        c.text(cx, 20.5, str(i), 25, fill=WHITE, lw=2.8, face="black", shadow=(0, 1.3, INK))
+        c.glyph(12.5 + 25 * i, 19.6, str(i), 28.5, squeeze=0.68, fill=WHITE, lw=2.9,
+                shadow=(0, 1.5, INK))
 
 
 def pause_stop(c):
@@ -88,10 +91,12 @@ def pause_base(c):
 def banner(w, h, label, size, top, bottom, stars=True):
     def draw(c):
         if stars:
-            for x, y, r in ((14, 20, 8), (w - 16, 18, 9), (26, h - 16, 5.5), (w - 30, h - 14, 6)):
+            for x, y, r in ((14, 20, 8), (w - 16, 18, 9), (20, h - 13, 5.5), (w - 26, h - 12, 6)):
                 c.poly(star(x, y, r, r * 0.45), fill=(255, 230, 90, 255), line=INK, lw=1.4)
-        grad = vertical(h / 2 - size / 2, h / 2 + size / 2, top, bottom)
-        c.fit_text(w / 2, h / 2, label, size, w - 24, fill=grad, lw=size * 0.14,
+        # A little below the middle when voiced marks stand up above the letters.
+        y = h / 2 + (3 if has_marks(label) else 0)
+        grad = vertical(y - size / 2, y + size / 2, top, bottom)
+        c.fit_text(w / 2, y, label, size, w - 24, fill=grad, lw=size * 0.14,
                    shadow=(0, size * 0.08, INK))
     return (w, h, 4, draw)
 
@@ -102,16 +107,16 @@ def banner_plain(w, h, label, size, top, bottom):
 
 def clear_msg(c):
     w, h = 290, 84
-    # ribbon tails, then the ribbon
+    # ribbon tails, then the ribbon; the tails' outline ends 1.5 inside the picture
     for side in (-1, 1):
-        x = w / 2 + side * 128
-        c.poly([(x, 36), (x + side * 16, 36), (x + side * 8, 52), (x + side * 16, 68), (x, 68)],
+        x = w / 2 + side * 124
+        c.poly([(x, 36), (x + side * 18.5, 36), (x + side * 10, 52), (x + side * 18.5, 68), (x, 68)],
                fill=(200, 50, 80, 255), line=INK, lw=2)
-    c.rrect(14, 28, w - 14, 76, 10, fill=vertical(28, 76, (255, 120, 140, 255), (230, 60, 90, 255)),
+    c.rrect(22, 28, w - 22, 76, 10, fill=vertical(28, 76, (255, 120, 140, 255), (230, 60, 90, 255)),
             line=INK, lw=2.4)
-    for x, y, r in ((30, 14, 8), (w - 30, 12, 9), (w / 2, 8, 6.5), (80, 10, 4.5), (w - 84, 9, 5)):
+    for x, y, r in ((30, 14, 8), (w - 30, 12, 9), (w / 2, 9, 6.5), (80, 10, 4.5), (w - 84, 9, 5)):
         c.poly(star(x, y, r, r * 0.45), fill=(255, 226, 70, 255), line=INK, lw=1.3)
-    c.fit_text(w / 2, 51.5, "ゲームクリア！！", 30, w - 50,
+    c.fit_text(w / 2, 51.5, "ゲームクリア！！", 30, w - 64,
                fill=vertical(38, 66, (255, 255, 255, 255), (255, 236, 150, 255)), lw=4.0)
 
 
@@ -145,10 +150,13 @@ def icon_new(c):
 
 # -- four promotion icons of other games -----------------------------------
 def _icon_frame(c, top, bottom):
+    """The icon's rounded tile; what is drawn until _icon_edge stays inside it."""
     c.rrect(1, 1, 56, 56, 12, fill=vertical(1, 56, top, bottom))
+    c.push_clip(lambda d, p, k: d.rounded_rectangle([p(1, 1), p(56, 56)], radius=12 * k, fill=255))
 
 
 def _icon_edge(c):
+    c.pop_clip()
     c.rrect(1, 1, 56, 56, 12, line=INK, lw=2.2)
 
 
@@ -236,7 +244,7 @@ def pictures():
         "pause_base": (244, 150, 4, pause_base),
         "pause_btn_no": button(96, 42, "いいえ", BLUE, 17),
         "pause_btn_yes": button(96, 42, "はい", ORANGE, 17),
-        "moji_goal": banner(240, 84, "ゴール！", 50, (255, 250, 160, 255), (255, 170, 40, 255)),
+        "moji_goal": banner(240, 84, "ゴール！", 47, (255, 250, 160, 255), (255, 170, 40, 255)),
         "moji_miss": banner_plain(200, 84, "ミス…", 48, (220, 236, 255, 255), (110, 150, 230, 255)),
         "mModalBack": (320, 568, 2, modal_back),
         "mBtnNo": button(110, 42, "いいえ", BLUE, 17),

@@ -138,7 +138,7 @@ void ParticleSystem::draw(Renderer& r, const Affine& toWorld, uint8_t opacity) {
         auto c = [](float v) { return static_cast<uint8_t>(clamp01(v) * 255); };
         Color4B col{c(p.color.r), c(p.color.g), c(p.color.b),
                     static_cast<uint8_t>(c(p.color.a) * opacity / 255)};
-        r.drawQuad(texture_.get(), q, Rect(0, 0, 1, 1), col, Blend::Additive);
+        r.drawQuad(texture_.get(), q, Rect(0, 0, 1, 1), col, Blend::Alpha);
     }
 }
 

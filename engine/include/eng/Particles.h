@@ -6,7 +6,8 @@
 
 namespace eng {
 
-/// A point emitter of textured particles in gravity mode, drawn additively.
+/// A point emitter of textured particles in gravity mode, alpha-blended so that a picture with
+/// a dark rim can show against a light background (adding light never can).
 class ParticleSystem : public Node {
   public:
     static ParticleSystem* createWithTotalParticles(int n);
