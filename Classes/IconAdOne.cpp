@@ -4,6 +4,7 @@
 #include "Util.h"
 #include "eng/PictureWorker.h"
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -69,6 +70,9 @@ void IconAdOne::onGetPng(eng::HttpClient*, eng::HttpResponse* response) {
     eng::DecodeLimits limits;
     limits.maxSide = kMaxIconSide;
     limits.budgetSeconds = kDecodeBudgetSeconds;
+    // No more pixels than the slot shows: a 1024 px icon would cost the main loop a 4 MiB texture.
+    float scale = eng::Director::getInstance()->getContentScaleFactor();
+    limits.fitSide = static_cast<unsigned>(std::ceil(kSlotSide * std::max(scale, 1.0f)));
     eng::PictureWorker::getInstance()->decode(
         *body, limits, this, [this](eng::Pixels&& pixels) { showPicture(std::move(pixels)); });
 }

@@ -10,11 +10,13 @@
 namespace {
 
 void decodeAndCheck(const uint8_t* data, size_t size) {
+    // As the icon tile asks: at most 1024 px declared, shrunk to its slot's 114 px.
     eng::DecodeLimits limits;
     limits.maxSide = 1024;
+    limits.fitSide = 114;
     eng::Pixels pixels;
     if (eng::decodePicture(data, size, limits, pixels)) {
-        if (pixels.empty() || pixels.width > 1024 || pixels.height > 1024 ||
+        if (pixels.empty() || pixels.width > 114 || pixels.height > 114 ||
             pixels.rgba.size() != size_t(pixels.width) * size_t(pixels.height) * 4)
             std::abort();
     } else if (!pixels.rgba.empty()) {

@@ -176,8 +176,40 @@ bool decodePicture(const uint8_t* data, size_t len, const DecodeLimits& limits, 
     if (!ok || !sizeFits(unsigned(decoded.width), unsigned(decoded.height), limits) ||
         decoded.rgba.size() != size_t(decoded.width) * size_t(decoded.height) * 4)
         return false;
+    if (limits.fitSide > 0) shrinkToFit(decoded, limits.fitSide);
     out = std::move(decoded);
     return true;
+}
+
+void shrinkToFit(Pixels& p, unsigned side) {
+    if (p.empty() || side == 0) return;
+    const size_t w = size_t(p.width), h = size_t(p.height);
+    if (w <= side && h <= side) return;
+    const double scale = std::min(double(side) / double(w), double(side) / double(h));
+    const size_t dw = std::max<size_t>(1, size_t(double(w) * scale));
+    const size_t dh = std::max<size_t>(1, size_t(double(h) * scale));
+    std::vector<uint8_t> out(dw * dh * 4);
+    // Each target pixel averages the source rows and columns that fall into it; colour is
+    // weighted by alpha, so transparent pixels do not darken the edges.
+    for (size_t y = 0; y < dh; ++y) {
+        const size_t y0 = y * h / dh, y1 = std::max(y0 + 1, (y + 1) * h / dh);
+        for (size_t x = 0; x < dw; ++x) {
+            const size_t x0 = x * w / dw, x1 = std::max(x0 + 1, (x + 1) * w / dw);
+            uint64_t r = 0, g = 0, b = 0, a = 0;
+            for (size_t sy = y0; sy < y1; ++sy) {
+                const uint8_t* px = p.rgba.data() + (sy * w + x0) * 4;
+                for (size_t sx = x0; sx < x1; ++sx, px += 4) {
+                    r += uint64_t(px[0]) * px[3], g += uint64_t(px[1]) * px[3];
+                    b += uint64_t(px[2]) * px[3], a += px[3];
+                }
+            }
+            const uint64_t n = uint64_t(y1 - y0) * (x1 - x0);
+            uint8_t* d = out.data() + (y * dw + x) * 4;
+            d[0] = a ? uint8_t(r / a) : 0, d[1] = a ? uint8_t(g / a) : 0;
+            d[2] = a ? uint8_t(b / a) : 0, d[3] = uint8_t(a / n);
+        }
+    }
+    p.width = int(dw), p.height = int(dh), p.rgba = std::move(out);
 }
 
 } // namespace eng

@@ -164,3 +164,40 @@ TEST_F(PictureWorkerTest, PixelsComeBackOnTheMainLoopTheFrameAfterAndKeepTheirNo
 }
 
 } // namespace
+
+namespace {
+
+TEST(PictureDecoding, ShrinkToFitKeepsTheAspectAndAveragesByCoverage) {
+    struct Case {
+        int w, h, side, outW, outH;
+    };
+    const Case cases[] = {{1024, 1024, 114, 114, 114},
+                          {1024, 512, 114, 114, 57},
+                          {40, 30, 57, 40, 30},
+                          {1000, 1, 57, 57, 1},
+                          {3, 3000, 57, 1, 57}};
+    for (const Case& c : cases) {
+        Pixels p;
+        p.width = c.w, p.height = c.h;
+        p.rgba.assign(size_t(c.w) * c.h * 4, 200);
+        eng::shrinkToFit(p, unsigned(c.side));
+        EXPECT_EQ(p.width, c.outW) << c.w << " x " << c.h;
+        EXPECT_EQ(p.height, c.outH) << c.w << " x " << c.h;
+        EXPECT_EQ(p.rgba.size(), size_t(c.outW) * c.outH * 4);
+        EXPECT_EQ(p.rgba[0], 200);
+    }
+    // Opaque red beside transparent black: red at half alpha, not a darkened red.
+    Pixels p;
+    p.width = 2, p.height = 1;
+    p.rgba = {255, 0, 0, 255, 0, 0, 0, 0};
+    eng::shrinkToFit(p, 1);
+    EXPECT_EQ(p.rgba, (std::vector<uint8_t>{255, 0, 0, 127}));
+
+    DecodeLimits limits = icon();
+    limits.fitSide = 114;
+    ASSERT_TRUE(decode(pictures::png(1024, 512), p, limits));
+    EXPECT_EQ(p.width, 114);
+    EXPECT_EQ(p.height, 57);
+}
+
+} // namespace

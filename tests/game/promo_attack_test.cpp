@@ -183,6 +183,13 @@ TEST_F(AttackTest, HostileIconKeepsFramesMemoryAndButtonsAndStaysInItsSlot) {
             EXPECT_LE(r.getMaxY(), 43 + 28.5f + 0.01f) << slot;
         }
         EXPECT_GT(iconRect(placed[1]).size.width, 0) << "the honest icons still show";
+        if (c.shown) {
+            auto* item = static_cast<eng::MenuItem*>(
+                childrenOfClass(placed[0], "Menu")[0]->getChildren()[0]);
+            auto* sprite = dynamic_cast<eng::Sprite*>(item->getNormalImage());
+            ASSERT_NE(sprite, nullptr);
+            EXPECT_LE(sprite->getTexture()->getPixelsWide(), 57) << "more pixels than the slot";
+        }
 
         // The buttons the big icon used to cover still do what they do.
         calls.clear(), scenes.clear();

@@ -26,6 +26,9 @@ struct DecodeLimits {
     double budgetSeconds = 0;
     /// A JPEG with more scans than this is refused before decoding (normal ones have about ten).
     unsigned maxJpegScans = 64;
+    /// When non-zero, a decoded picture larger than this on a side is shrunk to fit (area
+    /// average, aspect kept), so that its texture costs the main loop no more than it shows.
+    unsigned fitSide = 0;
 };
 
 /// The format the first bytes announce; Unknown for everything else (SVG, TIFF, WebP, text...).
@@ -36,5 +39,9 @@ PictureFormat sniffPicture(const uint8_t* data, size_t len);
 /// budget runs out.
 bool decodePicture(const uint8_t* data, size_t len, const DecodeLimits& limits, Pixels& out,
                    const std::atomic<bool>* cancel = nullptr);
+
+/// Shrinks the pixels to fit a side x side square (area average, aspect kept, at least one
+/// pixel a side); pixels that fit already are left as they are.
+void shrinkToFit(Pixels& pixels, unsigned side);
 
 } // namespace eng
