@@ -1,5 +1,6 @@
 // The save database "tavuro.db" in the writable folder: connections and the launch-time set-up.
 #pragma once
+#include <string>
 
 struct sqlite3;
 
@@ -13,6 +14,11 @@ class DBWrapper {
     bool closeDB(sqlite3* db);
     /// Makes sure the table and its single row exist; never resets saved values.
     void createTable();
+    /// The connections' `pragma synchronous` (EXTRA). Only the power-cut test's control run,
+    /// which must show that the harness sees damage, turns it OFF.
+    static void setSyncMode(const std::string& mode);
+    /// SQLite's code for why the last openDB failed (SQLITE_OK after a success).
+    static int lastOpenCode();
 
   private:
     DBWrapper() = default;

@@ -9,7 +9,9 @@
 void VisitUtil::countUp(int n) {
     UserTable* user = UserTable::create();
     if (!user) return;
-    user->setVisitCnt(user->getVisitCnt() + n);
+    // Saturates: a count at the top of the range stays there rather than wrapping negative.
+    long long count = static_cast<long long>(user->getVisitCnt()) + n;
+    user->setVisitCnt(UserTable::saturatedCount(count));
     user->save();
 }
 

@@ -24,14 +24,28 @@ struct Harness {
         // The listed addresses are whatever the input says: nothing may reach the network.
         eng::HttpClient::getInstance()->setOffline(true);
         eng::Director::getInstance()->runWithScene(eng::Scene::create());
+        // One panel now, so that the engine's caches exist before the exit handler is set and
+        // are still there when it tears the engine down.
+        IconAd::create();
+        engine->frames(1);
     }
 };
+
+Harness* g_harness = nullptr;
+
+void tearDown() {
+    delete g_harness;
+    g_harness = nullptr;
+    eng::HttpClient::destroyInstance();
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Never torn down: the engine's own statics go first at exit.
-    static Harness& harness = *new Harness();
+    if (!g_harness) {
+        g_harness = new Harness();
+        std::atexit(tearDown);
+    }
     // The draws come from the input's own bytes, so every path of the fill is reachable.
     uint64_t seed = 0x9e3779b97f4a7c15ull;
     for (size_t i = 0; i < size && i < 16; ++i) seed = seed * 131 + data[i];
@@ -47,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (eng::Node* c : panel->getChildren()) tiles += dynamic_cast<IconAdOne*>(c) != nullptr;
     if (tiles > 4 || tiles != panel->getIconCount()) std::abort();
     // The tiles' failed downloads come back and are handled.
-    harness.engine->frames(2);
+    g_harness->engine->frames(2);
     panel->release();
     IconAd::setRandomSource({});
     return 0;

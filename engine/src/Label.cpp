@@ -153,7 +153,13 @@ void Label::render() {
         file = fallbackFont();
         f = openFont(file, px);
     }
-    if (!f) return;
+    if (!f) {
+        // Once per font name: a label without a font shows no text, and the game goes on.
+        static auto& told = *new std::map<std::string, bool>;
+        if (!told[font_]) log("label: no font for %s", font_.c_str());
+        told[font_] = true;
+        return;
+    }
     fontFile_ = file.path;
     int align = hAlign_ == TextHAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
                 : hAlign_ == TextHAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT

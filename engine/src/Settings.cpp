@@ -32,7 +32,9 @@ std::string trim(const std::string& s) {
 } // namespace
 
 bool Settings::loadIni(const std::string& text, std::string* error) {
-    std::istringstream in(text);
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    const bool bom = text.rfind("\xEF\xBB\xBF", 0) == 0;
+    std::istringstream in(bom ? text.substr(3) : text);
     std::string line;
     int n = 0;
     while (std::getline(in, line)) {

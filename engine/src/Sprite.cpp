@@ -47,7 +47,9 @@ bool Sprite::init() {
 
 bool Sprite::initWithFile(const std::string& file) {
     Texture* t = TextureCache::getInstance().addImage(file);
-    return t && initWithTexture(t);
+    // A missing or broken picture (logged by the cache) leaves an empty sprite in its place, so
+    // the screen and its game logic go on without it.
+    return t ? initWithTexture(t) : init();
 }
 
 bool Sprite::initWithTexture(Texture* tex) {

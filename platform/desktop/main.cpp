@@ -32,10 +32,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!eng::parseCommandLine(argc, argv, options, error)) {
         std::fprintf(stderr, "skyvolt: %s\n", error.c_str());
-        std::fprintf(
-            stderr,
-            "usage: skyvolt [--headless] [--no-draw] [--frames N] [--stage N] [--script FILE] "
-            "[--trace FILE] [--data-dir DIR] [--frame-size WxH] [--set KEY=VALUE]...\n");
+        std::fputs(eng::kUsage, stderr);
         return 2;
     }
     // Our own games' icons, where the phone shows the host's banner.

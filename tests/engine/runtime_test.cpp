@@ -1,4 +1,5 @@
 #include "eng/Runtime.h"
+#include "eng/Settings.h"
 #include <gtest/gtest.h>
 
 using eng::ScriptCommand;
@@ -84,5 +85,30 @@ TEST(Script, MalformedLinesAreRefusedWithTheirLineNumber) {
         std::string text = std::string("0 quit\n") + line + "\n";
         EXPECT_FALSE(eng::parseScript(text, cmds, err)) << line;
         EXPECT_NE(err.find("line 2"), std::string::npos) << err;
+    }
+}
+
+TEST(SettingsFile, ByteOrderMarkIsSkippedAndStrayBytesStillRefused) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"bom", "\xEF\xBB\xBFshare_url = https://a.example/\n", true},
+        {"bom only", "\xEF\xBB\xBF", true},
+        {"bom then comment", "\xEF\xBB\xBF# note\nshare_url=https://a.example/\n", true},
+        {"bom twice", "\xEF\xBB\xBF\xEF\xBB\xBFshare_url = x\n", false},
+        {"bom not at start", "# a\n\xEF\xBB\xBFshare_url = x\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::Settings s;
+        s.declare("share_url", "default");
+        std::string err;
+        EXPECT_EQ(s.loadIni(c.text, &err), c.ok) << err;
+        if (c.ok && c.text.find("share_url") != std::string::npos) {
+            EXPECT_EQ(s.get("share_url"), "https://a.example/");
+        }
     }
 }

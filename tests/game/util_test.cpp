@@ -82,7 +82,13 @@ TEST_F(UtilTest, MenuItemShowsTheSamePictureDimmedWhileHeld) {
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(tapped, item);
 
-    EXPECT_EQ(Util::createMenuItem("no-such-picture.png", nullptr), nullptr);
+    // A missing picture gives the engine's placeholder: an empty picture that takes no taps.
+    eng::MenuItem* blank = Util::createMenuItem("no-such-picture.png", nullptr);
+    ASSERT_NE(blank, nullptr);
+    auto* empty = dynamic_cast<eng::Sprite*>(blank->getNormalImage());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->getTexture(), nullptr);
+    EXPECT_EQ(blank->getContentSize().width, 0);
 }
 
 TEST_F(UtilTest, SoundPlaysOnceAtTheGivenVolumeWhichStaysSet) {

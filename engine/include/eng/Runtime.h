@@ -52,6 +52,13 @@ struct RunOptions {
     BottomStrip strip;
 };
 
+/// A headless run with neither --frames nor a quit line ends this many frames after its last
+/// script line (or after this many frames with no script).
+constexpr long kHeadlessGraceFrames = 600;
+
+/// The usage line, with what bounds a headless run.
+extern const char* const kUsage;
+
 /// False with a message naming the option when the command line is bad.
 bool parseCommandLine(int argc, char** argv, RunOptions& out, std::string& error);
 

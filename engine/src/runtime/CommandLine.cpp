@@ -4,6 +4,12 @@
 
 namespace eng {
 
+const char* const kUsage =
+    "usage: skyvolt [--headless] [--no-draw] [--frames N] [--stage N] [--script FILE] "
+    "[--trace FILE] [--data-dir DIR] [--frame-size WxH] [--set KEY=VALUE]...\n"
+    "  a headless run ends after --frames N, at a script's quit line, on SIGTERM or SIGINT,\n"
+    "  or else 600 frames after the script's last line\n";
+
 namespace {
 bool toLong(const std::string& s, long& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);

@@ -16,6 +16,7 @@
 #include "runtime/Session.h"
 #include <SDL.h>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -92,12 +93,35 @@ void useCaBundleAsset(const std::string& name) {
     HttpClient::getInstance()->setCaBlob(std::move(*pem));
 }
 
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void onStopSignal(int sig) {
+    g_stopSignal = sig;
+}
+
+// A headless run always has an end: --frames, a quit line, or the last script line plus a grace.
+long headlessFrameBound(const RunOptions& o, const std::vector<ScriptCommand>& script) {
+    if (o.frames >= 0) return o.frames;
+    for (auto& c : script)
+        if (c.verb == ScriptCommand::Verb::Quit) return -1;
+    long last = script.empty() ? 0 : script.back().frame;
+    return last + 1 + kHeadlessGraceFrames;
+}
+
 int runLoopHeadless(const RunOptions& o, runtime::Session& s,
                     const std::vector<ScriptCommand>& script) {
     // In the background the frames go on counting (the script's clock), but nothing runs.
     Director* d = Director::getInstance();
     size_t cursor = 0;
-    for (long frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
+    const long bound = headlessFrameBound(o, script);
+    // SIGTERM and SIGINT end the run after the frame in progress, like a quit line.
+    g_stopSignal = 0;
+    struct sigaction stop = {}, oldTerm = {}, oldInt = {};
+    stop.sa_handler = onStopSignal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTERM, &stop, &oldTerm);
+    sigaction(SIGINT, &stop, &oldInt);
+    for (long frame = 0; (bound < 0 || frame < bound) && !g_stopSignal; ++frame) {
         std::vector<ScriptCommand> outs;
         bool draw = !o.noDraw || wantsDrawing(script, cursor, frame);
         bool quit = s.applyScriptFrame(script, cursor, frame, outs);
@@ -109,6 +133,9 @@ int runLoopHeadless(const RunOptions& o, runtime::Session& s,
         runtime::waitForAnswers();
         if (quit || d->isEnding()) break;
     }
+    if (g_stopSignal) log("headless: stopped by signal %d", static_cast<int>(g_stopSignal));
+    sigaction(SIGTERM, &oldTerm, nullptr);
+    sigaction(SIGINT, &oldInt, nullptr);
     return 0;
 }
 
