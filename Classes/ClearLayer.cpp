@@ -2,6 +2,7 @@
 #include "Constants.h"
 #include "NativeBridge.h"
 #include "Player.h"
+#include "ScreenPictures.h"
 #include "TitleLayer.h"
 #include "Util.h"
 
@@ -66,6 +67,7 @@ bool ClearLayer::init() {
         addChild(menu);
     }
     scheduleOnce([this](float dt) { enableTouch(dt); }, kStartDelay, "enableTouch");
+    screen_pictures::preloadSoon(this, screen_pictures::title());
     return true;
 }
 

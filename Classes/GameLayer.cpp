@@ -6,6 +6,7 @@
 #include "Haikei1.h"
 #include "Manager.h"
 #include "ResultLayer.h"
+#include "ScreenPictures.h"
 #include "SelectLayer.h"
 #include "UserTable.h"
 #include "Util.h"
@@ -166,6 +167,12 @@ void GameLayer::onKeyReleased(eng::KeyCode, eng::Event*) {
 
 void GameLayer::gameOver() {
     goLayer(1);
+}
+
+void GameLayer::preloadNext(bool cleared) {
+    screen_pictures::preload(!cleared                ? screen_pictures::result()
+                             : stageNo == kLastStage ? screen_pictures::clear()
+                                                     : screen_pictures::select());
 }
 
 void GameLayer::clear() {

@@ -38,6 +38,8 @@ class GameLayer : public eng::Layer {
     void yes();
     /// 0 stage select, 1 result screen for this stage, 2 clear screen; a 0.5 s fade.
     void goLayer(int code);
+    /// Has the pictures of the screen that a clear or a miss leads to decoded during its delay.
+    void preloadNext(bool cleared);
 
     virtual void onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* event);
     virtual void onTouchesMoved(const std::vector<eng::Touch*>& touches, eng::Event* event);

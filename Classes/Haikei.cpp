@@ -3,6 +3,7 @@
 #include "Constants.h"
 #include "Energy.h"
 #include "GameLayer.h"
+#include "ItemIndex.h"
 #include "Manager.h"
 #include "MyListener.h"
 #include "Player.h"
@@ -162,6 +163,7 @@ Energy* Haikei::addEnergy(int kind, float x, float y, std::vector<eng::RefPtr<En
     e->setPosition(x, y);
     addChild(e, -5);
     into.emplace_back(e);
+    (&into == &bombs ? bombIndex : energyIndex).add(e);
     return e;
 }
 
@@ -231,9 +233,8 @@ void Haikei::update(float /*dt*/) {
         if (fieldY + heroY < kPlayBottom) miss();
 
         const eng::Rect box = player->getBoundingBox();
-        for (const auto& e : energies) {
-            if (state != 0) break;
-            if (e->getIsGet() != 0 || !box.containsPoint(e->getPosition())) continue;
+        energyIndex.forEachIn(box, [&](Energy* e) {
+            if (state != 0) return;
             e->pickUp();
             const b2Vec2 v = playerBody->GetLinearVelocity();
             if (e->getType() == 1) {
@@ -243,7 +244,7 @@ void Haikei::update(float /*dt*/) {
                 Util::sound(SOUND_FIRE_2);
                 if (v.y < kEnergy2Speed) playerBody->SetLinearVelocity(b2Vec2(v.x, kEnergy2Speed));
             }
-        }
+        });
 
         if (goalY < heroY) clear();
     } else if (state == 2) {
@@ -254,8 +255,7 @@ void Haikei::update(float /*dt*/) {
     }
 
     const eng::Rect box = player->getBoundingBox();
-    for (const auto& b : bombs) {
-        if (b->getIsGet() != 0 || !box.containsPoint(b->getPosition())) continue;
+    bombIndex.forEachIn(box, [&](Energy* b) {
         b->pickUp();
         player->bomb();
         if (b->getPositionX() < heroX) {
@@ -268,7 +268,7 @@ void Haikei::update(float /*dt*/) {
         eng::log("bomb x:%f y:%f", b->getPositionX(), b->getPositionY());
         bomb();
         miss();
-    }
+    });
 
     player->firePower(playerBody->GetLinearVelocity().y);
 }
@@ -278,6 +278,7 @@ void Haikei::miss() {
     state = 1;
     Util::sound(SOUND_MISS);
     if (Manager* hud = Manager::getInstance()) hud->dispMiss();
+    if (GameLayer* layer = GameLayer::getInstance()) layer->preloadNext(false);
     scheduleOnce([this](float dt) { missE(dt); }, kMissDelay, "missE");
 }
 
@@ -290,7 +291,10 @@ void Haikei::clear() {
     Util::sound(SOUND_CLEAR);
     if (Manager* hud = Manager::getInstance()) hud->dispGoal();
     // Saved now, so that neither a give-up nor a closed window during the banner loses it.
-    if (GameLayer* layer = GameLayer::getInstance()) layer->recordClear();
+    if (GameLayer* layer = GameLayer::getInstance()) {
+        layer->recordClear();
+        layer->preloadNext(true);
+    }
     scheduleOnce([this](float dt) { clearE(dt); }, kClearDelay, "clearE");
 }
 

@@ -1,5 +1,6 @@
 // The play field: the physics world, ground, walls, frames, hero, items and goal of one stage.
 #pragma once
+#include "ItemIndex.h"
 #include "eng/Engine.h"
 #include <limits>
 #include <memory>
@@ -107,6 +108,7 @@ class Haikei : public eng::Sprite {
     b2Body* jimenBody = nullptr;
     std::vector<eng::RefPtr<Energy>> energies;
     std::vector<eng::RefPtr<Energy>> bombs;
+    ItemIndex energyIndex, bombIndex;
     eng::Sprite* wakuLeft[3] = {nullptr, nullptr, nullptr};
     eng::RefPtr<eng::Texture> fireTexture;
     eng::RefPtr<eng::Texture> fire2Texture;

@@ -1,5 +1,6 @@
 #include "HelpLayer.h"
 #include "Constants.h"
+#include "ScreenPictures.h"
 #include "TitleLayer.h"
 #include "Util.h"
 
@@ -34,6 +35,7 @@ bool HelpLayer::init() {
     touch->release();
     eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
         this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
+    screen_pictures::preloadSoon(this, screen_pictures::title());
     return true;
 }
 

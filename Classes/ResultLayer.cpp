@@ -2,6 +2,7 @@
 #include "Constants.h"
 #include "GameLayer.h"
 #include "NativeBridge.h"
+#include "ScreenPictures.h"
 #include "TitleLayer.h"
 #include "Util.h"
 
@@ -63,6 +64,7 @@ bool ResultLayer::init() {
 
     eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
         this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
+    screen_pictures::preloadSoon(this, screen_pictures::title());
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "SelectLayer.h"
 #include "Constants.h"
 #include "GameLayer.h"
+#include "ScreenPictures.h"
 #include "TitleLayer.h"
 #include "UserTable.h"
 #include "Util.h"
@@ -85,6 +86,7 @@ bool SelectLayer::init() {
 
     eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
         this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
+    screen_pictures::preloadSoon(this, screen_pictures::game());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "HelpLayer.h"
 #include "IconAd.h"
 #include "NativeBridge.h"
+#include "ScreenPictures.h"
 #include "SelectLayer.h"
 #include "Util.h"
 #include "VisitUtil.h"
@@ -68,6 +69,7 @@ bool TitleLayer::init() {
 
     eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
         this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
+    screen_pictures::preloadSoon(this, screen_pictures::select());
     return true;
 }
 

@@ -1,24 +1,29 @@
-// One frame update of the largest stage against a bare Box2D world of the same bodies, stepped
-// the same way. Both run in this process; the ratio of their times per frame is printed last.
+// One frame update of the largest stage against what it cannot do without: a bare Box2D world
+// of the same bodies, stepped the same way, and a plain loop testing the same items against the
+// hero's box. The two run in turn in this process; the figure is the median ratio.
+#include "Energy.h"
 #include "GameLayer.h"
 #include "Haikei.h"
+#include "Interleave.h"
 #include "Player.h"
 #include "eng/Engine.h"
 #include "eng/Runtime.h"
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
-#include <cstdio>
-#include <map>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kLargestStage = 20;
+constexpr int kFramesPerRep = 300;
 // The hero hops straight up every 90 frames (80 in the air): the camera follows him above 180,
 // and at 20 m/s he stays clear of the stage's first bombs. Set on the body, not through the
 // controls, so that the landings do not end the run: every frame is a playing frame.
 constexpr int kHopPeriod = 90;
 constexpr float kHopSpeed = 20;
+constexpr float kStep = 1.0f / 60;
 
 b2Body* box(b2World& w, b2BodyType type, b2Vec2 pos, float hx, float hy, float density,
             float friction, bool fixedRotation = false) {
@@ -37,74 +42,85 @@ b2Body* box(b2World& w, b2BodyType type, b2Vec2 pos, float hx, float hy, float d
     return b;
 }
 
-std::unique_ptr<eng::HeadlessEngine> makeEngine() {
-    eng::setLogToStderr(false);
-    auto& files = eng::FileUtils::getInstance();
-    files.setAssetRoot(SKYVOLT_SOURCE_ASSETS);
-    files.setSearchPaths({"normal"});
-    files.setSearchResolutionsOrder({"normal"});
-    return std::make_unique<eng::HeadlessEngine>(eng::Size(320, 568), false);
-}
+struct PlainItem {
+    float x, y;
+    int taken;
+    int kind;
+};
 
-// The field's update: world step, hero picture, camera, frame pieces, every item and bomb.
-void BM_FieldUpdate(benchmark::State& state) {
-    auto engine = makeEngine();
-    eng::Director::getInstance()->runWithScene(GameLayer::scene(kLargestStage));
-    engine->frames(1);
-    Haikei* field = GameLayer::getInstance()->getHaikei();
-    b2Body* hero = field->getPlayerBody();
-    int frame = 0;
-    for (auto _ : state) {
-        if (frame++ % kHopPeriod == 0) hero->SetLinearVelocity(b2Vec2(0, kHopSpeed));
-        field->update(1.0f / 60);
-    }
-    if (field->getState() != 0) state.SkipWithError("the run ended: not a playing frame");
-    benchmark::DoNotOptimize(field->getPlayer()->getPositionY());
-}
-
-// The same four bodies and the same hops, stepped the same way, and nothing else.
-void BM_BareWorld(benchmark::State& state) {
-    b2World world(b2Vec2(0, -30));
-    box(world, b2_staticBody, b2Vec2(5, 7.5f / 32), 6.25f, 7.5f / 32, 10, 0.5f);
-    b2Body* hero = box(world, b2_dynamicBody, b2Vec2(5, 35.0f / 32), 0.125f, 0.625f, 1, 0, true);
-    box(world, b2_staticBody, b2Vec2(0.3125f, 312.5f), 0.3125f, 312.5f, 1, 0);
-    box(world, b2_staticBody, b2Vec2(9.6875f, 312.5f), 0.3125f, 312.5f, 1, 0.1f);
-    world.Step(1.0f / 60, 8, 3);
-    int frame = 0;
-    for (auto _ : state) {
-        if (frame++ % kHopPeriod == 0) hero->SetLinearVelocity(b2Vec2(0, kHopSpeed));
-        world.Step(1.0f / 60, 8, 3);
-    }
-    benchmark::DoNotOptimize(hero->GetPosition().y);
-}
-
-BENCHMARK(BM_FieldUpdate)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_BareWorld)->Unit(benchmark::kNanosecond);
-
-// Keeps the time per iteration of each run, for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
+// The same four bodies, the same hops, and every item and bomb tested in a flat array.
+class BareField {
   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                perIteration[r.benchmark_name()] = r.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
+    BareField(const std::vector<PlainItem>& items, float heroW, float heroH)
+        : world_(b2Vec2(0, -30)), items_(items), halfW_(heroW / 2), halfH_(heroH / 2) {
+        box(world_, b2_staticBody, b2Vec2(5, 7.5f / 32), 6.25f, 7.5f / 32, 10, 0.5f);
+        hero_ = box(world_, b2_dynamicBody, b2Vec2(5, 35.0f / 32), 0.125f, 0.625f, 1, 0, true);
+        box(world_, b2_staticBody, b2Vec2(0.3125f, 312.5f), 0.3125f, 312.5f, 1, 0);
+        box(world_, b2_staticBody, b2Vec2(9.6875f, 312.5f), 0.3125f, 312.5f, 1, 0.1f);
+        world_.Step(kStep, 8, 3);
     }
-    std::map<std::string, double> perIteration;
+    void frame() {
+        if (frame_++ % kHopPeriod == 0) hero_->SetLinearVelocity(b2Vec2(0, kHopSpeed));
+        world_.Step(kStep, 8, 3);
+        b2Vec2 p = hero_->GetPosition();
+        float x = p.x * 32, y = p.y * 32 + 5;
+        for (PlainItem& it : items_) {
+            if (it.taken || it.x < x - halfW_ || it.x > x + halfW_ || it.y < y - halfH_ ||
+                it.y > y + halfH_)
+                continue;
+            it.taken = 1;
+        }
+        benchmark::DoNotOptimize(items_.data());
+    }
+
+  private:
+    b2World world_;
+    b2Body* hero_;
+    std::vector<PlainItem> items_;
+    float halfW_, halfH_;
+    int frame_ = 0;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto field = reporter.perIteration.find("BM_FieldUpdate");
-    auto bare = reporter.perIteration.find("BM_BareWorld");
-    if (field != reporter.perIteration.end() && bare != reporter.perIteration.end() &&
-        bare->second > 0)
-        std::printf("frame update of stage %d / bare world step: %.2f\n", kLargestStage,
-                    field->second / bare->second);
-    benchmark::Shutdown();
+    int reps = argc > 1 ? std::atoi(argv[1]) : 41;
+    eng::setLogToStderr(false);
+    auto& files = eng::FileUtils::getInstance();
+    files.setAssetRoot(SKYVOLT_SOURCE_ASSETS);
+    files.setSearchPaths({"normal"});
+    files.setSearchResolutionsOrder({"normal"});
+    eng::HeadlessEngine engine(eng::Size(320, 568), false);
+    eng::Director* director = eng::Director::getInstance();
+    director->runWithScene(GameLayer::scene(kLargestStage));
+    engine.frames(1);
+    Haikei* field = GameLayer::getInstance()->getHaikei();
+    b2Body* hero = field->getPlayerBody();
+
+    std::vector<PlainItem> items;
+    for (auto* list : {&field->getEnergies(), &field->getBombs()})
+        for (const auto& e : *list)
+            items.push_back({e->getPositionX(), e->getPositionY(), 0, e->getType()});
+    eng::Rect heroBox = field->getPlayer()->getBoundingBox();
+    BareField bare(items, heroBox.size.width, heroBox.size.height);
+
+    int frame = 0;
+    auto gameRep = [&] {
+        for (int i = 0; i < kFramesPerRep; ++i) {
+            if (frame++ % kHopPeriod == 0) hero->SetLinearVelocity(b2Vec2(0, kHopSpeed));
+            director->mainLoop(kStep, false); // the whole frame: scheduler, actions, field
+        }
+    };
+    auto bareRep = [&] {
+        for (int i = 0; i < kFramesPerRep; ++i) bare.frame();
+    };
+    bench::Figures f = bench::interleave(reps, gameRep, bareRep);
+    if (field->getState() != 0) {
+        std::fprintf(stderr, "the run ended: not every frame was a playing frame\n");
+        return 1;
+    }
+    std::printf("stage %d: %zu items; %d frames a repetition, %d repetitions\n", kLargestStage,
+                items.size(), kFramesPerRep, reps);
+    bench::print("frame update / bare world + item loop", f, 1e6 / kFramesPerRep, "us", "<= 1.15");
     return 0;
 }

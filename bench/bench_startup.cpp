@@ -1,67 +1,161 @@
-// Start-up to the first drawn frame, headless, as whole processes: the game against a bare SDL
-// program that initialises and draws one frame. The figure that matters is the ratio.
-#include <benchmark/benchmark.h>
+// Start-up of the headless game as a whole process against a bare SDL program that opens, loads
+// one picture, presents one frame and exits: time to the first presented frame, time to exit,
+// and peak memory. Each side tells of its first frame on stdout (the game by a dump after frame
+// 0); the two run in turn, A B A B, and the figures are medians of the per-pair ratios.
+// --trips N: peak memory over N title-to-stage-and-back trips (drawn), to show it stays flat.
+#include "Interleave.h"
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
-std::string g_dataDir;
+using Clock = std::chrono::steady_clock;
 
-void runProcess(const std::string& cmd, benchmark::State& state) {
-    int st = std::system(cmd.c_str());
-    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0) state.SkipWithError(("failed: " + cmd).c_str());
-}
+struct Run {
+    double firstOutput = 0, exit = 0; // seconds from the start
+    double peakMiB = 0;
+    int status = -1;
+};
 
-std::string gameCommand() {
-    return std::string("SDL_AUDIODRIVER=dummy '") + SKYVOLT_BINARY + "' --headless --frames 1 --data-dir '" +
-           g_dataDir + "' >/dev/null 2>&1";
-}
-
-std::string bareCommand() {
-    return std::string("'") + BARE_SDL_FRAME + "' '" + SKYVOLT_SOURCE_ASSETS + "/Retina/help_back.png' >/dev/null 2>&1";
-}
-
-void BM_BareSdlFirstFrame(benchmark::State& state) {
-    for (auto _ : state) runProcess(bareCommand(), state);
-}
-
-void BM_GameFirstFrame(benchmark::State& state) {
-    for (auto _ : state) runProcess(gameCommand(), state);
-}
-
-// Both in one run, interleaved, so the machine's mood hits both alike.
-void BM_StartupRatio(benchmark::State& state) {
-    double game = 0, bare = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        runProcess(bareCommand(), state);
-        auto t1 = std::chrono::steady_clock::now();
-        runProcess(gameCommand(), state);
-        auto t2 = std::chrono::steady_clock::now();
-        bare += std::chrono::duration<double>(t1 - t0).count();
-        game += std::chrono::duration<double>(t2 - t1).count();
+Run runProcess(const std::vector<std::string>& args) {
+    Run r;
+    int out[2];
+    if (pipe(out) != 0) return r;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    auto t0 = Clock::now();
+    pid_t pid = 0;
+    int err = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    if (err != 0) {
+        close(out[0]);
+        return r;
     }
-    state.counters["game_over_bare"] = bare > 0 ? game / bare : 0;
-    state.counters["game_ms"] = game * 1000 / static_cast<double>(state.iterations());
-    state.counters["bare_ms"] = bare * 1000 / static_cast<double>(state.iterations());
+    char buf[4096];
+    bool first = true;
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) != 0;) {
+        if (n < 0) break;
+        if (first) r.firstOutput = std::chrono::duration<double>(Clock::now() - t0).count();
+        first = false;
+    }
+    close(out[0]);
+    int status = 0;
+    rusage ru{};
+    wait4(pid, &status, 0, &ru);
+    r.exit = std::chrono::duration<double>(Clock::now() - t0).count();
+    r.peakMiB = static_cast<double>(ru.ru_maxrss) / 1024;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+const std::string kNoServer = "icon_list_url=http://127.0.0.1:9/list.txt";
+
+std::vector<std::string> gameArgs(const std::string& dataDir, const std::string& script) {
+    return {SKYVOLT_BINARY, "--headless", "--data-dir", dataDir,
+            "--script",     script,       "--set",      kNoServer};
+}
+
+std::vector<std::string> bareArgs() {
+    return {BARE_SDL_FRAME, std::string(SKYVOLT_SOURCE_ASSETS) + "/Retina/help_back.png"};
+}
+
+bool check(const Run& r, const char* who) {
+    if (r.status == 0 && r.firstOutput > 0) return true;
+    std::fprintf(stderr, "%s failed (status %d)\n", who, r.status);
+    return false;
+}
+
+// Title -> select -> stage 1 -> pause -> give up -> result -> title, 200 frames a trip.
+std::string tripScript(int trips, const std::string& dumpPath) {
+    std::string s;
+    for (int i = 0; i < trips; ++i) {
+        long f = 200L * i;
+        s += std::to_string(f + 10) + " tap 160 232\n" + std::to_string(f + 50) + " tap 51 408\n" +
+             std::to_string(f + 100) + " key 6\n" + std::to_string(f + 110) + " tap 215 257\n" +
+             std::to_string(f + 160) + " tap 93 240\n";
+    }
+    s += std::to_string(200L * trips) + " dump " + dumpPath + "\n" +
+         std::to_string(200L * trips + 1) + " quit\n";
+    return s;
 }
 
 } // namespace
 
-BENCHMARK(BM_BareSdlFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_GameFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_StartupRatio)->Unit(benchmark::kMillisecond)->Iterations(20);
-
 int main(int argc, char** argv) {
+    int reps = 21, trips = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--trips") && i + 1 < argc)
+            trips = std::atoi(argv[++i]);
+        else
+            reps = std::atoi(argv[i]);
+    }
     char tmpl[] = "/tmp/skyvolt-bench-XXXXXX";
-    g_dataDir = mkdtemp(tmpl);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(g_dataDir);
+    std::string dir = mkdtemp(tmpl);
+    std::string firstFrame = dir + "/first.txt";
+    std::ofstream(firstFrame) << "0 dump /dev/stdout\n1 quit\n";
+    // The first launch shows the help and makes the save file; the measured ones open the title.
+    runProcess(gameArgs(dir, firstFrame));
+
+    if (trips > 0) {
+        std::string script = dir + "/trips.txt", dump = dir + "/end.json";
+        std::ofstream(script) << tripScript(trips, dump);
+        Run bare = runProcess(bareArgs());
+        Run game = runProcess(gameArgs(dir, script));
+        bool reachedEnd = std::filesystem::exists(dump);
+        std::filesystem::remove_all(dir);
+        if (!check(bare, "bare") || game.status != 0 || !reachedEnd) {
+            std::fprintf(stderr, "the trips did not run to their end\n");
+            return 1;
+        }
+        std::printf("%d title-stage trips: peak %.1f MiB, bare %.1f MiB: bare + %.1f MiB "
+                    "(target bare + 24)\n",
+                    trips, game.peakMiB, bare.peakMiB, game.peakMiB - bare.peakMiB);
+        return 0;
+    }
+
+    std::vector<double> gFirst, bFirst, gExit, bExit, rFirst, rExit, gMem, bMem;
+    for (int i = 0; i < 2 + reps; ++i) {
+        Run g, b;
+        if (i % 2)
+            b = runProcess(bareArgs()), g = runProcess(gameArgs(dir, firstFrame));
+        else
+            g = runProcess(gameArgs(dir, firstFrame)), b = runProcess(bareArgs());
+        if (!check(g, "game") || !check(b, "bare")) return 1;
+        if (i < 2) continue; // warm-up
+        gFirst.push_back(g.firstOutput), bFirst.push_back(b.firstOutput);
+        gExit.push_back(g.exit), bExit.push_back(b.exit);
+        rFirst.push_back(g.firstOutput / b.firstOutput), rExit.push_back(g.exit / b.exit);
+        gMem.push_back(g.peakMiB), bMem.push_back(b.peakMiB);
+    }
+    std::filesystem::remove_all(dir);
+    using bench::median;
+    std::printf("%d pairs, headless 640x1136, title screen\n", reps);
+    std::printf("start-up to first frame: game %.1f ms, bare %.1f ms, ratio %.2f (target <= 1.3)\n",
+                median(gFirst) * 1e3, median(bFirst) * 1e3, median(rFirst));
+    std::printf("start-up to exit:        game %.1f ms, bare %.1f ms, ratio %.2f (target <= 1.5)\n",
+                median(gExit) * 1e3, median(bExit) * 1e3, median(rExit));
+    std::printf("peak memory:             game %.1f MiB, bare %.1f MiB, bare + %.1f MiB (target "
+                "bare + 24)\n",
+                median(gMem), median(bMem), median(gMem) - median(bMem));
     return 0;
 }

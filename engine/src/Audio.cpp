@@ -21,7 +21,9 @@ bool Audio::open(bool withDevice) {
         return false;
     }
     Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // Without a device the dummy driver's thread sleeps one buffer at a time and closing waits
+    // for it: a small buffer keeps that wait to a few milliseconds.
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, withDevice ? 1024 : 256) != 0) {
         log("audio: %s", Mix_GetError());
         return false;
     }

@@ -3,6 +3,7 @@
 #include "eng/Log.h"
 #include "eng/Renderer.h"
 #include "eng/Scene.h"
+#include "eng/Texture.h"
 #include "eng/View.h"
 
 namespace eng {
@@ -79,6 +80,7 @@ void Director::replaceScene(Scene* scene, float fade) {
         // Whoever called us may be a node of the old scene: it lives to the end of the frame.
         old->retain();
         old->autorelease();
+        screenGone_ = true;
     }
     scene->onEnter();
 }
@@ -92,6 +94,7 @@ void Director::finishTransition() {
     cancelTransfersOff(running_.get());
     old->retain();
     old->autorelease();
+    screenGone_ = true;
 }
 
 Scene* Director::getShownScene() const {
@@ -148,6 +151,7 @@ float Director::nextDelta(float dt) {
 
 void Director::mainLoop(float dt, bool draw) {
     float step = nextDelta(dt);
+    TextureCache::getInstance().finishPreloads();
     if (!paused_) {
         scheduler_.update(step);
         actions_.update(step);
@@ -159,6 +163,11 @@ void Director::mainLoop(float dt, bool draw) {
     if (afterTick_) afterTick_();
     if (draw) drawScene();
     AutoreleasePool::current().clear();
+    if (screenGone_) {
+        // The screen left is gone with the pool: so are the pictures only it used.
+        screenGone_ = false;
+        TextureCache::getInstance().removeUnused();
+    }
     ++frames_;
 }
 
@@ -172,6 +181,7 @@ void Director::drawScene() {
         t = t < 0 ? 0 : (t > 1 ? 1 : t);
         renderer_->fillScreen(Color4B{0, 0, 0, static_cast<uint8_t>(t * 255)});
     }
+    renderer_->endFrame();
 }
 
 } // namespace eng

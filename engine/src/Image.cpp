@@ -1,9 +1,8 @@
 #include "eng/Image.h"
-#include <SDL.h>
+#include "backend/SdlHandles.h"
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace eng {
 
@@ -13,6 +12,36 @@ unsigned be16(const unsigned char* p) {
 }
 unsigned be32(const unsigned char* p) {
     return (unsigned(p[0]) << 24) | (unsigned(p[1]) << 16) | (unsigned(p[2]) << 8) | p[3];
+}
+
+// PNG decodes to RGBA bytes; the targets want ARGB words. Swapping red and blue where the pixels
+// lie saves a second picture-sized allocation and a slow generic conversion. The returned
+// surface shares the pixels and owns the decoded one (kept in its userdata).
+SDL_Surface* swapToPictureFormat(SDL_Surface* s) {
+    for (int y = 0; y < s->h; ++y) {
+        auto* row =
+            reinterpret_cast<Uint32*>(static_cast<unsigned char*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            Uint32 v = row[x];
+            row[x] = (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
+        }
+    }
+    SDL_Surface* shared = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32, s->pitch,
+                                                             backend::kPictureFormat);
+    if (!shared) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    shared->userdata = s;
+    return shared;
+}
+
+void freePixels(PixelsHandle* h) {
+    SDL_Surface* s = backend::sdl(h);
+    if (!s) return;
+    auto* owner = static_cast<SDL_Surface*>(s->userdata);
+    SDL_FreeSurface(s);
+    if (owner) SDL_FreeSurface(owner);
 }
 
 } // namespace
@@ -51,11 +80,30 @@ bool Image::peekSize(const unsigned char* d, size_t n, unsigned& w, unsigned& h)
 }
 
 Image::~Image() {
-    if (surface_) SDL_FreeSurface(surface_);
+    freePixels(pixels_);
+}
+
+// Keeps decoded pixels in the drawing targets' own format, converted once here.
+bool Image::adopt(PixelsHandle* decoded) {
+    SDL_Surface* s = backend::sdl(decoded);
+    if (!s) return false;
+    if (s->w <= 0 || s->h <= 0) {
+        SDL_FreeSurface(s);
+        return false;
+    }
+    SDL_Surface* kept = s;
+    if (s->format->format == SDL_PIXELFORMAT_ABGR8888) {
+        kept = swapToPictureFormat(s);
+    } else if (s->format->format != backend::kPictureFormat) {
+        kept = SDL_ConvertSurfaceFormat(s, backend::kPictureFormat, 0);
+        SDL_FreeSurface(s);
+    }
+    pixels_ = backend::handle(kept);
+    return kept != nullptr;
 }
 
 bool Image::initWithImageData(const unsigned char* data, size_t len, unsigned maxSide) {
-    if (surface_) SDL_FreeSurface(surface_), surface_ = nullptr;
+    freePixels(pixels_), pixels_ = nullptr;
     DecodeLimits limits;
     limits.maxSide = maxSide;
     Pixels pixels;
@@ -64,34 +112,63 @@ bool Image::initWithImageData(const unsigned char* data, size_t len, unsigned ma
 }
 
 bool Image::initWithPixels(Pixels&& pixels) {
-    if (surface_) SDL_FreeSurface(surface_), surface_ = nullptr;
+    freePixels(pixels_), pixels_ = nullptr;
     if (pixels.empty() || pixels.rgba.size() != size_t(pixels.width) * size_t(pixels.height) * 4)
         return false;
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32,
-                                                    SDL_PIXELFORMAT_ABGR8888);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32, backend::kPictureFormat);
     if (!s) return false;
-    const size_t row = size_t(pixels.width) * 4;
-    for (int y = 0; y < pixels.height; ++y)
-        std::memcpy(static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch),
-                    pixels.rgba.data() + size_t(y) * row, row);
-    surface_ = s;
+    // RGBA bytes to the targets' ARGB words, in the one copy that is needed anyway.
+    const uint8_t* src = pixels.rgba.data();
+    for (int y = 0; y < pixels.height; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(s->pixels) +
+                                              size_t(y) * size_t(s->pitch));
+        for (int x = 0; x < pixels.width; ++x, src += 4)
+            row[x] = (Uint32(src[3]) << 24) | (Uint32(src[0]) << 16) | (Uint32(src[1]) << 8) |
+                     Uint32(src[2]);
+    }
+    pixels_ = backend::handle(s);
     return true;
 }
 
 bool Image::initWithImageFile(const std::string& fullPath) {
-    if (surface_) SDL_FreeSurface(surface_), surface_ = nullptr;
-    SDL_Surface* s = IMG_Load(fullPath.c_str());
-    if (!s) return false;
-    surface_ = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(s);
-    return surface_ != nullptr;
+    freePixels(pixels_), pixels_ = nullptr;
+    return adopt(backend::handle(IMG_Load(fullPath.c_str())));
 }
 
 int Image::getWidth() const {
-    return surface_ ? surface_->w : 0;
+    return pixels_ ? backend::sdl(pixels_)->w : 0;
 }
 int Image::getHeight() const {
-    return surface_ ? surface_->h : 0;
+    return pixels_ ? backend::sdl(pixels_)->h : 0;
 }
+
+Color4B Image::getPixel(int x, int y) const {
+    SDL_Surface* s = backend::sdl(pixels_);
+    if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return Color4B{0, 0, 0, 0};
+    const auto* row =
+        static_cast<const unsigned char*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+    Uint32 px = reinterpret_cast<const Uint32*>(row)[x];
+    Color4B c;
+    SDL_GetRGBA(px, s->format, &c.r, &c.g, &c.b, &c.a);
+    return c;
+}
+
+namespace backend {
+
+bool isOpaque(SDL_Surface* s) {
+    if (!s) return false;
+    // Other formats (colour keys, palettes) are rare here: blending them is always right.
+    if (s->format->format != kPictureFormat) return false;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const unsigned char*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] >> 24) != 0xff) return false;
+    }
+    return true;
+}
+
+} // namespace backend
 
 } // namespace eng

@@ -2,7 +2,7 @@
 #include "eng/Director.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
-#include <SDL.h>
+#include "backend/SdlHandles.h"
 #include <SDL_ttf.h>
 #include <cmath>
 #include <map>
@@ -168,7 +168,7 @@ void Label::render() {
     SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), SDL_Color{255, 255, 255, 255},
                                                     static_cast<Uint32>(dimensions_.width * scale));
     if (!s) return;
-    Texture* t = Texture::createWithSurface(s);
+    Texture* t = Texture::createWithPixels(backend::handle(s));
     SDL_FreeSurface(s);
     if (!t) return;
     texture_.reset(t);

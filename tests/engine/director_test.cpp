@@ -33,8 +33,8 @@ TEST_F(DirectorTest, FadeGoesThroughBlack) {
     eng::RefPtr<Image> img(Image::create());
     img->release();
     ASSERT_TRUE(img->initWithImageFile(shot));
-    auto* px = static_cast<uint8_t*>(img->surface()->pixels);
-    EXPECT_LT(px[0] + px[1] + px[2], 30);
+    eng::Color4B px = img->getPixel(0, 0);
+    EXPECT_LT(px.r + px.g + px.b, 30);
     std::remove(shot.c_str());
 }
 

@@ -90,6 +90,7 @@ class Director {
     double interval_ = 1.0 / 60;
     double intervalBeforePause_ = 1.0 / 60;
     bool paused_ = false, ending_ = false, animating_ = true, nextDeltaZero_ = false;
+    bool screenGone_ = false;
     float contentScale_ = 1;
     unsigned long frames_ = 0;
     Scheduler scheduler_;

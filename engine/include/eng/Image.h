@@ -1,11 +1,11 @@
 // Decoded pictures, from files or memory.
 #pragma once
+#include "eng/Handles.h"
 #include "eng/PictureDecoder.h"
 #include "eng/Ref.h"
+#include "eng/Types.h"
 #include <cstddef>
 #include <string>
-
-struct SDL_Surface;
 
 namespace eng {
 
@@ -24,12 +24,15 @@ class Image : public Ref {
     bool initWithImageFile(const std::string& fullPath);
     int getWidth() const;
     int getHeight() const;
-    SDL_Surface* surface() const { return surface_; }
+    /// The pixel at (x, y), top row 0; transparent black outside the picture.
+    Color4B getPixel(int x, int y) const;
+    PixelsHandle* handle() const { return pixels_; }
 
   private:
     Image() = default;
     ~Image() override;
-    SDL_Surface* surface_ = nullptr;
+    bool adopt(PixelsHandle* decoded);
+    PixelsHandle* pixels_ = nullptr;
 };
 
 } // namespace eng

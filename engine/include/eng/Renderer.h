@@ -1,9 +1,8 @@
 // What nodes draw with: textured quads in design pixels.
 #pragma once
+#include "eng/Handles.h"
 #include "eng/Types.h"
-
-struct SDL_Renderer;
-struct SDL_Surface;
+#include <functional>
 
 namespace eng {
 
@@ -12,27 +11,49 @@ class View;
 
 enum class Blend { Alpha, Additive };
 
+/// One quad as asked for, its corners in pixels of the target (y down).
+struct DrawnQuad {
+    const Texture* texture;
+    Vec2 corners[4];
+    Rect uv;
+    Color4B color;
+    Blend blend;
+};
+
 class Renderer {
   public:
     /// Draws on a window's renderer or a software surface. Does not own either.
     /// view null: the director's view at drawing time.
-    Renderer(SDL_Renderer* r, View* view) : sdl_(r), view_(view) {}
+    Renderer(RenderHandle* r, View* view) : target_(r), view_(view) {}
     /// corners: bottom-left, bottom-right, top-left, top-right in design pixels of the screen;
     /// uv: the texture part (0..1, v down).
     void drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Color4B color, Blend blend);
     /// Fills the whole frame (bars included) with a colour; alpha blends.
     void fillScreen(Color4B color);
+    /// Starts a frame black. Done lazily: a first opaque picture covering the frame replaces it.
     void clear();
+    /// Ends a frame's drawing (a clear still owed is made).
+    void endFrame();
     void present();
-    SDL_Renderer* sdl() const { return sdl_; }
+    RenderHandle* handle() const { return target_; }
     long quadsDrawn() const { return quads_; }
+    /// Told of every quad drawn (for recording a frame's drawing).
+    void setQuadObserver(std::function<void(const DrawnQuad&)> fn) { observer_ = std::move(fn); }
+    /// Frames whose clear was skipped because their first picture covered them.
+    long clearsSkipped() const { return clearsSkipped_; }
 
   private:
     void clip();
+    void flushClear();
     View* currentView() const;
-    SDL_Renderer* sdl_;
+    RenderHandle* target_;
     View* view_;
     long quads_ = 0;
+    long clearsSkipped_ = 0;
+    bool clearOwed_ = false;
+    bool coverable_ = false;
+    int outW_ = 0, outH_ = 0;
+    std::function<void(const DrawnQuad&)> observer_;
 };
 
 } // namespace eng

@@ -1,12 +1,12 @@
 // Textures and the texture cache.
 #pragma once
+#include "eng/Handles.h"
 #include "eng/Ref.h"
 #include "eng/Types.h"
 #include <map>
+#include <memory>
 #include <string>
-
-struct SDL_Texture;
-struct SDL_Surface;
+#include <vector>
 
 namespace eng {
 
@@ -16,13 +16,15 @@ class Texture : public Ref {
   public:
     /// Builds a texture from decoded pixels; null if the renderer cannot take it.
     static Texture* createWithImage(Image* image);
-    /// Takes ownership of the surface's pixels (the surface itself stays the caller's).
-    static Texture* createWithSurface(SDL_Surface* surface);
+    /// Uploads a copy of the pixels (they stay the caller's).
+    static Texture* createWithPixels(PixelsHandle* pixels);
     int getPixelsWide() const { return w_; }
     int getPixelsHigh() const { return h_; }
     /// Size in design pixels (pixels over the content scale factor).
     Size getContentSize() const;
-    SDL_Texture* sdlTexture() const { return tex_; }
+    /// True when every pixel is fully opaque: drawn as a plain copy, without blending.
+    bool isOpaque() const { return opaque_; }
+    TextureHandle* handle() const { return tex_; }
     /// Bare file name it came from ("" when built from memory).
     const std::string& getFileName() const { return file_; }
     void setFileName(const std::string& f) { file_ = f; }
@@ -32,8 +34,9 @@ class Texture : public Ref {
   private:
     Texture() = default;
     ~Texture() override;
-    SDL_Texture* tex_ = nullptr;
+    TextureHandle* tex_ = nullptr;
     int w_ = 0, h_ = 0;
+    bool opaque_ = false;
     std::string file_;
 };
 
@@ -43,11 +46,32 @@ class TextureCache {
     /// The cached texture of a file, loading it on first use; null (and a log line) if missing.
     /// The cache keeps one reference.
     Texture* addImage(const std::string& file);
+    /// Starts decoding the files on a worker thread, for the screen that comes next; they
+    /// become textures at finishPreloads (or at once when addImage asks for one still on its
+    /// way). A preloaded texture outlives one removeUnused without being used.
+    void preload(const std::vector<std::string>& files);
+    /// Turns up to `most` decoded pictures into textures (once a frame, from the director).
+    void finishPreloads(int most = 1);
+    /// Headless runs are repeatable: each frame then waits for the next preloaded picture
+    /// instead of taking it only when the worker happens to be done.
+    void setWaitForPreloads(bool wait) { waitForPreloads_ = wait; }
+    /// Drops the textures only the cache still holds (when a screen has gone).
+    void removeUnused();
     void removeAll();
     size_t size() const { return cache_.size(); }
+    ~TextureCache();
 
   private:
-    std::map<std::string, Texture*> cache_;
+    TextureCache();
+    Texture* insert(const std::string& file, Image* decoded, bool spared);
+    struct Entry {
+        Texture* texture;
+        bool spared; // preloaded and not asked for yet
+    };
+    std::map<std::string, Entry> cache_;
+    struct Preloader;
+    std::unique_ptr<Preloader> preloader_;
+    bool waitForPreloads_ = false;
 };
 
 } // namespace eng

@@ -53,7 +53,12 @@ WindowTarget::WindowTarget(const std::string& title, int w, int h) {
     // No vsync: the loop paces frames itself so a 144 Hz display does not speed the game up.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) log("renderer: %s", SDL_GetError());
+    if (!renderer_) {
+        log("renderer: %s", SDL_GetError());
+        return;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) log("renderer: %s", info.name);
 }
 
 bool WindowTarget::setIcon(const std::string& path) {

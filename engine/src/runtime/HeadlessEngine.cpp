@@ -2,6 +2,7 @@
 #include "eng/Director.h"
 #include "eng/Http.h"
 #include "eng/Runtime.h"
+#include "eng/Texture.h"
 #include "eng/View.h"
 #include "runtime/Session.h"
 
@@ -24,6 +25,7 @@ HeadlessEngine::HeadlessEngine(Size frame, bool draw)
         std::make_unique<runtime::Session>(std::make_unique<backend::OffscreenTarget>(frame));
     Director::getInstance()->setView(impl_->view.get());
     Director::getInstance()->setContentScaleFactor(1);
+    TextureCache::getInstance().setWaitForPreloads(true);
 }
 
 HeadlessEngine::~HeadlessEngine() {

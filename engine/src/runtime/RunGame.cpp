@@ -8,18 +8,22 @@
 #include "eng/Log.h"
 #include "eng/Runtime.h"
 #include "eng/Settings.h"
+#include "eng/Texture.h"
 #include "eng/Trace.h"
 #include "eng/View.h"
-#include "runtime/Lifecycle.h"
 #include "runtime/DesktopInput.h"
+#include "runtime/FrameLog.h"
 #include "runtime/FramePacer.h"
+#include "runtime/Lifecycle.h"
 #include "runtime/Session.h"
 #include <SDL.h>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace eng {
 
@@ -167,6 +171,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
     std::map<SDL_FingerID, int> fingers;
     int nextFinger = 1;
     size_t cursor = 0;
+    runtime::FrameLog frameLog;
     runtime::FramePacer pacer;
     pacer.restart(seconds());
     runtime::DesktopInput input(
@@ -274,10 +279,12 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         std::vector<ScriptCommand> outs;
         bool quit = s.applyScriptFrame(script, cursor, frame, outs);
         double interval = d->getAnimationInterval();
+        frameLog.started();
         d->mainLoop(static_cast<float>(interval), true);
         if (stripShown)
             strip.draw(static_cast<backend::WindowTarget*>(s.target())->renderer(), stripArea);
         s.target()->present();
+        frameLog.presented();
         afterFrameOutputs(s, outs, frame);
         ++frame;
         if (quit || d->isEnding()) break;
@@ -285,7 +292,8 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         // Sleep until the next frame is due; never spin. The paused wait is at the top.
         if (!d->isPaused()) {
             const double wait = pacer.wait(seconds());
-            if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000));
+            // To the microsecond: whole milliseconds would make every interval uneven.
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
     }
     return 0;
@@ -352,6 +360,7 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     Director::destroyInstance();
     auto session = std::make_unique<runtime::Session>(std::move(target));
     runtime::Session::connectTrace();
+    TextureCache::getInstance().setWaitForPreloads(o.headless);
     Audio::getInstance().open(!o.headless);
     {
         std::unique_ptr<Host> inner = o.headless ? nullptr : Host::take();

@@ -1,0 +1,63 @@
+#include "ScreenPictures.h"
+#include "eng/Node.h"
+#include "eng/Texture.h"
+
+namespace screen_pictures {
+
+const std::vector<std::string>& help() {
+    static const std::vector<std::string> p = {"help_back.png"};
+    return p;
+}
+
+const std::vector<std::string>& title() {
+    static const std::vector<std::string> p = {
+        "title_back.png", "title_btn_start.png", "title_btn_help.png", "title_btn_other.png",
+        "title_btn_tweete.png", "icon_back.png",
+        // the promotion strip's own icons, shown when its list cannot be fetched
+        "hoshi_catch.png", "kumo_jump.png", "sakana_swim.png", "yuki_run.png", "icon_new.png"};
+    return p;
+}
+
+const std::vector<std::string>& select() {
+    static const std::vector<std::string> p = {"select_back.png",    "select_btn_blue.png",
+                                               "select_btn_red.png", "select_btn_key.png",
+                                               "number_25_40.png",   "btn_back.png"};
+    return p;
+}
+
+// Largest first: the backgrounds take longest to decode.
+const std::vector<std::string>& game() {
+    static const std::vector<std::string> p = {
+        "game_back_all.png", "game_back_all_2.png", "game_btn_back.png", "game_jimen.png",
+        "waku_left.png",     "waku_right.png",      "pause_base.png",    "pause_btn_no.png",
+        "pause_btn_yes.png", "pause_btn_stop.png",  "game_btn_push.png", "game_goal.png",
+        "moji_goal.png",     "moji_miss.png",       "player_none.png",   "player_jump.png",
+        "player_bomb.png",   "player_fire.png",     "fire.png",          "fire_2.png",
+        "game_energy_1.png", "game_energy_2.png",   "game_energy_3.png"};
+    return p;
+}
+
+const std::vector<std::string>& result() {
+    static const std::vector<std::string> p = {"result_back.png", "result_btn_no.png",
+                                               "result_btn_yes.png"};
+    return p;
+}
+
+const std::vector<std::string>& clear() {
+    static const std::vector<std::string> p = {
+        "clear_back.png",        "clear_msg.png",     "clear_btn_title.png",
+        "clear_btn_twitter.png", "game_energy_4.png", "player_none.png",
+        "player_jump.png",       "player_bomb.png",   "player_fire.png"};
+    return p;
+}
+
+void preload(const std::vector<std::string>& pictures) {
+    eng::TextureCache::getInstance().preload(pictures);
+}
+
+void preloadSoon(eng::Node* screen, const std::vector<std::string>& pictures) {
+    constexpr float kAfter = 0.3f; // s
+    screen->scheduleOnce([&pictures](float) { preload(pictures); }, kAfter, "preloadNext");
+}
+
+} // namespace screen_pictures

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Frame intervals of the desktop game in a real window on a virtual display with the OpenGL
+# renderer, over 60 s through stage 20 (its recorded winning run), the clear screen, the title,
+# the stage select, stage 1 with a miss and the result screen, six times round.
+# Usage: bench/desktop_pacing.sh [BINARY]   (default build/skyvolt; needs xvfb-run)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bin=${1:-$root/build/skyvolt}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+{
+  grep -v '^#' "$root/tests/fixtures/runs/stage20.txt"
+  echo "1100 tap 80 39" # clear screen: back to the title
+  for i in 0 1 2 3 4 5; do
+    f=$((1150 + 380 * i))
+    echo "$((f + 10)) tap 160 232"  # start
+    echo "$((f + 50)) tap 51 408"   # stage 1
+    echo "$((f + 100)) down 1 80 60" # launch, land: a miss
+    echo "$((f + 104)) up 1 80 60"
+    echo "$((f + 330)) tap 93 240"  # result screen: to the title
+  done
+  echo "3600 quit"
+} >"$tmp/route.txt"
+SKYVOLT_FRAME_LOG="$tmp/frames.txt" SDL_RENDER_DRIVER=opengl SDL_AUDIODRIVER=dummy \
+  SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 800x1300x24' "$bin" --stage 20 \
+  --frame-size 640x1136 --data-dir "$tmp" --script "$tmp/route.txt" \
+  --set icon_list_url=http://127.0.0.1:9/list.txt >"$tmp/out.txt" 2>&1
+grep -m1 '^renderer' "$tmp/out.txt" || true
+# After the first second: intervals sorted for the percentiles, the frame's own work beside.
+tail -n +61 "$tmp/frames.txt" | sort -n -k1,1 | awk '
+  { iv[NR] = $1; if ($1 > 33) over++; if ($2 > wmax) wmax = $2; wsum += $2 }
+  END {
+    n = NR
+    printf "frames %d  interval median %.2f ms  p99 %.2f ms  max %.2f ms  over 33 ms: %d  ",
+      n, iv[int(n * 0.5) + 1], iv[int(n * 0.99) + 1], iv[n], over
+    printf "work mean %.2f ms max %.2f ms\n", wsum / n, wmax
+  }'

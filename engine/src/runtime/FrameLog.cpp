@@ -1,0 +1,43 @@
+#include "runtime/FrameLog.h"
+#include "eng/Log.h"
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+namespace eng::runtime {
+
+namespace {
+double nowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+FrameLog::FrameLog() {
+    if (const char* p = std::getenv("SKYVOLT_FRAME_LOG")) path_ = p;
+    if (!path_.empty()) frames_.reserve(60 * 600);
+}
+
+void FrameLog::started() {
+    if (!path_.empty()) start_ = nowMs();
+}
+
+void FrameLog::presented() {
+    if (path_.empty()) return;
+    double now = nowMs();
+    if (last_ >= 0) frames_.emplace_back(now - last_, now - start_);
+    last_ = now;
+}
+
+FrameLog::~FrameLog() {
+    if (path_.empty()) return;
+    FILE* f = std::fopen(path_.c_str(), "w");
+    if (!f) {
+        log("frame log: cannot write %s", path_.c_str());
+        return;
+    }
+    for (auto [interval, work] : frames_) std::fprintf(f, "%.3f %.3f\n", interval, work);
+    std::fclose(f);
+}
+
+} // namespace eng::runtime

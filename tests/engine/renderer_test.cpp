@@ -1,0 +1,214 @@
+// How pictures reach the frame: whole pixels, opaque copies that still blend when faded, the
+// clear made only when no picture covers the frame; and the texture cache's purge and preload.
+#include "TestSupport.h"
+#include "eng/Audio.h"
+#include "eng/Engine.h"
+#include "eng/Renderer.h"
+#include "eng/Runtime.h"
+#include <SDL.h>
+#include <SDL_image.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace eng;
+
+namespace {
+
+// Pictures made here: one colour, given alpha.
+void writePicture(const std::string& path, int w, int h, Color4B c) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+}
+
+struct Shot {
+    RefPtr<Image> image;
+    Color4B at(int x, int y) const { return image->getPixel(x, y); }
+    /// Pixels of exactly this colour, and the box around them.
+    int count(Color4B c, SDL_Rect& box) const {
+        int n = 0, x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+        for (int y = 0; y < image->getHeight(); ++y)
+            for (int x = 0; x < image->getWidth(); ++x) {
+                Color4B p = at(x, y);
+                if (p.r != c.r || p.g != c.g || p.b != c.b) continue;
+                ++n, x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x),
+                     y1 = std::max(y1, y);
+            }
+        box = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+        return n;
+    }
+};
+
+class RendererTest : public ::testing::Test {
+  protected:
+    void SetUp() override { start(Size(320, 568)); }
+    void start(Size frame) {
+        engine.reset();
+        setLogToStderr(false);
+        writePicture(dir.file("red.png"), 10, 10, {255, 0, 0, 255});
+        writePicture(dir.file("glass.png"), 10, 10, {0, 0, 255, 128});
+        writePicture(dir.file("white.png"), 320, 568, {255, 255, 255, 255});
+        auto& fu = FileUtils::getInstance();
+        fu.setAssetRoot(dir.path());
+        fu.setSearchPaths({});
+        fu.setSearchResolutionsOrder({});
+        engine = std::make_unique<HeadlessEngine>(frame);
+        engine->view()->setDesignResolutionSize(320, 568, ResolutionPolicy::ShowAll);
+        scene = Scene::create();
+        Director::getInstance()->runWithScene(scene);
+    }
+    void TearDown() override { engine.reset(); }
+    Sprite* add(const char* file, Vec2 at) {
+        Sprite* s = Sprite::create(file);
+        EXPECT_NE(s, nullptr) << file;
+        if (!s) return Sprite::create();
+        s->setAnchorPoint({0, 0});
+        s->setPosition(at);
+        scene->addChild(s);
+        return s;
+    }
+    Shot shot() {
+        std::string path = dir.file("shot.png");
+        EXPECT_TRUE(engine->screenshot(path));
+        Shot s{RefPtr<Image>(Image::create())};
+        s.image->release();
+        EXPECT_TRUE(s.image->initWithImageFile(path));
+        return s;
+    }
+    testing_support::TempDir dir;
+    std::unique_ptr<HeadlessEngine> engine;
+    Scene* scene = nullptr;
+};
+
+TEST_F(RendererTest, UnscaledPicturesLandOnWholePixelsAtTheirFullSize) {
+    // Float corners used to lose a pixel to truncation, on either side.
+    const float positions[] = {20, 20.4f, 20.5f, 20.6f, 20.99f};
+    for (float p : positions) {
+        SCOPED_TRACE(p);
+        scene->removeAllChildren();
+        add("red.png", {p, p + 100});
+        SDL_Rect box;
+        EXPECT_EQ(shot().count({255, 0, 0, 255}, box), 100);
+        EXPECT_EQ(box.w, 10);
+        EXPECT_EQ(box.h, 10);
+        EXPECT_EQ(box.x, static_cast<int>(std::lround(p)));
+    }
+}
+
+TEST_F(RendererTest, OpaquePicturesAreCopiedButBlendWhenFadedAndTranslucentOnesBlend) {
+    add("white.png", {0, 0});
+    Sprite* faded = add("red.png", {10, 10});
+    faded->setOpacity(128);
+    add("red.png", {30, 10});
+    add("glass.png", {50, 10});
+    Shot s = shot();
+    const int y = 568 - 15;
+    Color4B copied = s.at(35, y), half = s.at(15, y), glass = s.at(55, y);
+    EXPECT_EQ(copied.r, 255);
+    EXPECT_EQ(copied.g, 0);
+    EXPECT_NEAR(half.g, 127, 2) << "a faded opaque picture still blends with what is below";
+    EXPECT_EQ(half.r, 255);
+    EXPECT_NEAR(glass.r, 127, 2);
+    EXPECT_NEAR(glass.b, 255, 3);
+}
+
+TEST_F(RendererTest, TheClearIsSkippedOnlyUnderAPictureCoveringTheWholeFrame) {
+    Renderer* r = engine->renderer();
+    Sprite* cover = add("white.png", {0, 0});
+    long before = r->clearsSkipped();
+    Shot covered = shot();
+    EXPECT_EQ(r->clearsSkipped(), before + 1);
+    EXPECT_EQ(covered.at(100, 100).r, 255);
+
+    cover->removeFromParent();
+    add("red.png", {0, 0});
+    Shot uncovered = shot();
+    EXPECT_EQ(r->clearsSkipped(), before + 1);
+    Color4B left = uncovered.at(100, 100);
+    EXPECT_EQ(left.r + left.g + left.b, 0) << "last frame's white must be cleared away";
+    EXPECT_EQ(left.a, 255);
+}
+
+TEST_F(RendererTest, WithBarsBesideTheFieldTheClearStillBlackensThem) {
+    start(Size(400, 568)); // 40 px bars on both sides
+    add("white.png", {0, 0});
+    Shot s = shot();
+    EXPECT_EQ(engine->renderer()->clearsSkipped(), 0);
+    Color4B bar = s.at(5, 300), field = s.at(200, 300);
+    EXPECT_EQ(bar.r + bar.g + bar.b, 0);
+    EXPECT_EQ(bar.a, 255) << "a bar never cleared reads as transparent";
+    EXPECT_EQ(field.r, 255);
+}
+
+TEST_F(RendererTest, PicturesOnlyAGoneScreenUsedAreDroppedWithIt) {
+    auto& cache = TextureCache::getInstance();
+    add("red.png", {0, 0});
+    Scene* next = Scene::create();
+    Sprite* kept = Sprite::create("glass.png");
+    next->addChild(kept);
+    EXPECT_EQ(cache.size(), 2u);
+    Director::getInstance()->replaceScene(next, 0);
+    engine->frames(1);
+    EXPECT_EQ(cache.size(), 1u) << "red.png went with the old screen, glass.png is shown";
+    EXPECT_EQ(cache.addImage("glass.png"), kept->getTexture());
+}
+
+TEST_F(RendererTest, PreloadedPicturesWaitOneScreenChangeAndMissingOnesAreLogged) {
+    auto& cache = TextureCache::getInstance();
+    testing_support::LogCapture logs;
+    writePicture(dir.file("broken.png"), 4, 4, {0, 0, 0, 255});
+    {
+        FILE* f = std::fopen(dir.file("broken.png").c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fseek(f, 30, SEEK_SET);
+        std::fputs("not a picture any more", f);
+        std::fclose(f);
+    }
+    cache.preload({"white.png", "nothere.png", "broken.png"});
+    EXPECT_EQ(cache.addImage("broken.png"), nullptr) << "waits for the worker, then refuses";
+    for (int i = 0; i < 100 && cache.size() == 0; ++i) {
+        SDL_Delay(5);
+        engine->frames(1);
+    }
+    ASSERT_EQ(cache.size(), 1u) << "white.png decoded ahead";
+    engine->frames(1); // the frame's pool lets go of the new texture
+    cache.removeUnused();
+    EXPECT_EQ(cache.size(), 1u) << "a preloaded picture outlives one purge";
+    cache.removeUnused();
+    EXPECT_EQ(cache.size(), 0u);
+    auto logged = [&](const std::string& word) {
+        for (const std::string& l : logs.lines())
+            if (l.find(word) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(logged("nothere.png"));
+    EXPECT_TRUE(logged("broken.png"));
+}
+
+TEST(AudioWithoutDevice, FilesStillDecodeAndEveryEffectIsReported) {
+    testing_support::TempDir dir;
+    std::filesystem::copy_file(std::string(SKYVOLT_SOURCE_ASSETS) + "/fire00.wav",
+                               dir.file("beep.wav"));
+    std::fclose(std::fopen(dir.file("empty.wav").c_str(), "w"));
+    FileUtils::getInstance().setAssetRoot(dir.path());
+    FileUtils::getInstance().setSearchPaths({});
+    testing_support::LogCapture logs;
+    Audio& a = Audio::getInstance();
+    ASSERT_TRUE(a.open(false));
+    std::vector<std::string> played;
+    a.setPlayObserver([&](const std::string& f) { played.push_back(f); });
+    EXPECT_TRUE(a.preloadEffect("beep.wav"));
+    EXPECT_FALSE(a.preloadEffect("empty.wav"));
+    EXPECT_FALSE(a.preloadEffect("missing.wav"));
+    EXPECT_TRUE(logs.contains("audio: cannot load empty.wav"));
+    EXPECT_TRUE(logs.contains("audio: cannot load missing.wav"));
+    a.playEffect("beep.wav");
+    a.playEffect("missing.wav");
+    EXPECT_EQ(played, (std::vector<std::string>{"beep.wav", "missing.wav"}));
+    a.setPlayObserver(nullptr);
+    a.close();
+}
+
+} // namespace
