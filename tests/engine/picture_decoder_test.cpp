@@ -201,3 +201,22 @@ TEST(PictureDecoding, ShrinkToFitKeepsTheAspectAndAveragesByCoverage) {
 }
 
 } // namespace
+
+#include "eng/Image.h"
+
+namespace {
+
+TEST(PictureDecoding, DecodedPixelsKeepTheirColoursInAnImage) {
+    Pixels p;
+    p.width = 2, p.height = 1;
+    p.rgba = {255, 0, 0, 255, 10, 20, 30, 40};
+    eng::RefPtr<eng::Image> image(eng::Image::create());
+    image->release();
+    ASSERT_TRUE(image->initWithPixels(std::move(p)));
+    const eng::Color4B red = image->getPixel(0, 0), other = image->getPixel(1, 0);
+    EXPECT_EQ((std::vector<int>{red.r, red.g, red.b, red.a}), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ((std::vector<int>{other.r, other.g, other.b, other.a}),
+              (std::vector<int>{10, 20, 30, 40}));
+}
+
+} // namespace
