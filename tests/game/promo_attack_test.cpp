@@ -41,8 +41,10 @@ class AttackTest : public ScreensTest {
         ASSERT_TRUE(https.ok()) << "openssl s_server did not start";
         eng::HttpClient::getInstance()->setCaFile(https.caFile());
         eng::Settings::getInstance().set("icon_list_url", https.url(kListPath));
-        // Frames run on as on a device, without waiting for answers.
+        // Frames run on as on a device, without waiting for answers or for pictures decoded
+        // ahead for the next screens.
         engine->setWaitForAnswers(false);
+        eng::TextureCache::getInstance().setWaitForPreloads(false);
         long next = 1;
         IconAd::setRandomSource([next]() mutable { return next++; });
         honest = testing_support::readText(std::string(SKYVOLT_SOURCE_ASSETS) +
