@@ -97,7 +97,11 @@ void IconAd::onHttpRequest(eng::HttpClient*, eng::HttpResponse* response) {
         return;
     }
     const std::vector<char>& data = *response->getResponseData();
-    std::string body(data.begin(), data.end());
+    fillFromList(data.data(), data.size());
+}
+
+void IconAd::fillFromList(const char* data, size_t len) {
+    std::string body(data, len);
 
     dispNames.push_back(APP_NAME);
     entries.clear();

@@ -20,6 +20,8 @@ class IconAd : public eng::Sprite {
     void showIcon();
     /// The list's answer: direct placements and the random fill, or the fallback on failure.
     void onHttpRequest(eng::HttpClient* client, eng::HttpResponse* response);
+    /// The list's body: direct placements and the random fill.
+    void fillFromList(const char* data, size_t len);
     /// Places one more tile drawn from the pool (a fresh copy per call); places none when the
     /// pool cannot offer a name that is not shown yet.
     void randomIcon(Pool pool);

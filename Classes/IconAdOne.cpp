@@ -2,13 +2,18 @@
 #include "Constants.h"
 #include "NativeBridge.h"
 #include "Util.h"
+#include "eng/PictureWorker.h"
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace {
 // Icons are 57 design pixels; anything far larger is not an icon and could be a decompression
 // bomb (a few KiB of PNG that inflate to gigabytes), so it is refused before decoding.
 constexpr unsigned kMaxIconSide = 1024;
+constexpr double kDecodeBudgetSeconds = 0.2;
+// The icon's square in design pixels: the slot pitch of 77 less the gap of 20 between icons.
+constexpr float kSlotSide = 57.0f;
 // Captions sit under a 77-pixel slot; a longer text could only make an enormous texture.
 constexpr size_t kMaxCaptionBytes = 96;
 
@@ -61,12 +66,22 @@ void IconAdOne::onGetPng(eng::HttpClient*, eng::HttpResponse* response) {
     // The status is not looked at: an error page simply fails to decode.
     const std::vector<char>* body = response ? response->getResponseData() : nullptr;
     if (!body || body->empty()) return;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(body->data());
+    // Decoded off the main loop; a picture that takes too long is dropped like a failed one.
+    eng::DecodeLimits limits;
+    limits.maxSide = kMaxIconSide;
+    limits.budgetSeconds = kDecodeBudgetSeconds;
+    // No more pixels than the slot shows: a 1024 px icon would cost the main loop a 4 MiB texture.
+    float scale = eng::Director::getInstance()->getContentScaleFactor();
+    limits.fitSide = static_cast<unsigned>(std::ceil(kSlotSide * std::max(scale, 1.0f)));
+    eng::PictureWorker::getInstance()->decode(
+        *body, limits, this, [this](eng::Pixels&& pixels) { showPicture(std::move(pixels)); });
+}
 
+void IconAdOne::showPicture(eng::Pixels&& pixels) {
+    if (pixels.empty()) return;
     eng::Image* image = eng::Image::create();
-    bool decoded = image->initWithImageData(bytes, body->size(), kMaxIconSide);
     eng::Texture* texture =
-        decoded && image->getWidth() > 0 ? eng::Texture::createWithImage(image) : nullptr;
+        image->initWithPixels(std::move(pixels)) ? eng::Texture::createWithImage(image) : nullptr;
     // The pixels now live in the texture; the decoded picture is not needed any more.
     image->release();
     if (!texture) return;
@@ -80,6 +95,11 @@ void IconAdOne::onGetPng(eng::HttpClient*, eng::HttpResponse* response) {
         eng::MenuItem::create(normal, pressed, [link](eng::Node*) { clickIcon(link); });
     eng::Menu* menu = item ? eng::Menu::create(item) : nullptr;
     if (!menu) return;
+    // Whatever its size, the picture takes its slot and no more, so that no downloaded icon can
+    // cover (or take the taps of) the screen's buttons.
+    eng::Size size = item->getContentSize();
+    if (size.width <= 0 || size.height <= 0) return;
+    item->setScale(std::min(kSlotSide / size.width, kSlotSide / size.height));
     float x = 45.0f + 77.0f * static_cast<float>(iconNo);
     menu->setPosition(x, 43);
     addChild(menu);

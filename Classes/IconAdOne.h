@@ -2,6 +2,7 @@
 // and, for new apps, a badge.
 #pragma once
 #include "eng/Engine.h"
+#include "eng/PictureDecoder.h"
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class IconAdOne : public eng::Sprite {
 
   private:
     void startDownload();
+    /// The decoded picture (empty if it failed): the button, caption and badge.
+    void showPicture(eng::Pixels&& pixels);
 
     std::string imageUrl;
     std::string linkUrl;

@@ -1,4 +1,5 @@
 #include "eng/Director.h"
+#include "eng/Http.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
 #include "eng/Scene.h"
@@ -9,7 +10,20 @@ namespace eng {
 
 namespace {
 Director* g_director = nullptr;
+
+// A screen that has gone needs no more answers: its transfers would only hold the pool and the
+// exit. Requests for nodes of the screen now running, or for no node, go on.
+void cancelTransfersOff(Scene* running) {
+    HttpClient* http = HttpClient::existing();
+    if (!http) return;
+    http->cancelIf([running](const HttpRequest& r) {
+        auto* node = dynamic_cast<Node*>(r.getTarget());
+        if (!node) return false;
+        while (node->getParent()) node = node->getParent();
+        return node != running;
+    });
 }
+} // namespace
 
 Director* Director::getInstance() {
     if (!g_director) g_director = new Director();
@@ -62,6 +76,7 @@ void Director::replaceScene(Scene* scene, float fade) {
     if (old) {
         old->onExit();
         old->cleanup();
+        cancelTransfersOff(running_.get());
         // Whoever called us may be a node of the old scene: it lives to the end of the frame.
         old->retain();
         old->autorelease();
@@ -76,6 +91,7 @@ void Director::finishTransition() {
     if (!old) return;
     old->onExit();
     old->cleanup();
+    cancelTransfersOff(running_.get());
     old->retain();
     old->autorelease();
     screenGone_ = true;

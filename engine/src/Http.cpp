@@ -2,20 +2,181 @@
 #include "eng/Log.h"
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace eng {
 
 namespace {
 HttpClient* g_client = nullptr;
 constexpr size_t kMaxBody = 8 * 1024 * 1024; // icon lists and icons are small; refuse floods
 
-size_t onData(char* ptr, size_t size, size_t n, void* user) {
-    auto* out = static_cast<std::vector<char>*>(user);
-    size_t bytes = size * n;
-    if (out->size() + bytes > kMaxBody) return 0;
-    out->insert(out->end(), ptr, ptr + bytes);
-    return bytes;
+bool startsWithHttps(const std::string& url) {
+    static const char kHttps[] = "https://";
+    if (url.size() < sizeof kHttps - 1) return false;
+    for (size_t i = 0; i < sizeof kHttps - 1; ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != kHttps[i]) return false;
+    return true;
 }
 } // namespace
+
+// One request on its way. The worker writes only the transfer fields; the response object is
+// touched on the main loop alone (reference counts are not thread-safe).
+struct Job {
+    HttpResponse* response = nullptr;
+    std::string url;
+    std::atomic<bool> cancelled{false};
+    CURL* easy = nullptr;
+    char error[CURL_ERROR_SIZE] = {0};
+    std::vector<char> data;
+    long code = 0;
+    bool ok = false;
+    std::string errorText;
+};
+
+struct HttpClient::Impl {
+    mutable std::mutex mu;
+    std::condition_variable doneCv;
+    std::deque<Job*> queue;   // waiting for a free transfer
+    std::vector<Job*> active; // under way on the worker
+    std::deque<Job*> done;    // answered, waiting for the main loop
+    size_t inFlight = 0;      // queue + active
+    bool quit = false;
+    bool offline = false;
+    long connectTimeout = 10, totalTimeout = 20;
+    std::string caFile, caBlob;
+    CURLM* multi = nullptr;
+    std::thread worker;
+
+    void work();
+    void start(Job* job);
+    void finish(Job* job, CURLcode rc);
+};
+
+namespace {
+
+size_t onData(char* ptr, size_t size, size_t n, void* user) {
+    auto* job = static_cast<Job*>(user);
+    size_t bytes = size * n;
+    if (job->cancelled.load(std::memory_order_relaxed)) return 0;
+    if (job->data.size() + bytes > kMaxBody) return 0;
+    job->data.insert(job->data.end(), ptr, ptr + bytes);
+    return bytes;
+}
+
+// Called by curl while a transfer runs, even a stalled one: a cancelled transfer stops here.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Job*>(user)->cancelled.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+} // namespace
+
+void HttpClient::Impl::start(Job* job) {
+    CURL* c = curl_easy_init();
+    if (!c) {
+        job->errorText = "curl init failed";
+        finish(job, CURLE_FAILED_INIT);
+        return;
+    }
+    long connect, total;
+    std::string ca, blob;
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        connect = connectTimeout, total = totalTimeout, ca = caFile, blob = caBlob;
+    }
+    job->easy = c;
+    curl_easy_setopt(c, CURLOPT_URL, job->url.c_str());
+    curl_easy_setopt(c, CURLOPT_PRIVATE, job);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    // A secure address never ends up on a plain one.
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
+                     startsWithHttps(job->url) ? "https" : "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 3L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, total);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onData);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, job);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, job);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, job->error);
+    if (!ca.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
+    if (!blob.empty()) {
+        // Copied by curl at once: the local string may go.
+        curl_blob pem{blob.data(), blob.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &pem);
+    }
+    if (curl_multi_add_handle(multi, c) != CURLM_OK) {
+        job->errorText = "curl multi refused the transfer";
+        finish(job, CURLE_FAILED_INIT);
+    }
+}
+
+void HttpClient::Impl::finish(Job* job, CURLcode rc) {
+    if (job->easy) {
+        curl_easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &job->code);
+        curl_multi_remove_handle(multi, job->easy);
+        curl_easy_cleanup(job->easy);
+        job->easy = nullptr;
+    }
+    job->ok = rc == CURLE_OK && job->code >= 200 && job->code < 300;
+    if (rc != CURLE_OK && job->errorText.empty())
+        job->errorText = job->error[0] ? job->error : curl_easy_strerror(rc);
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        active.erase(std::remove(active.begin(), active.end(), job), active.end());
+        done.push_back(job);
+        --inFlight;
+    }
+    doneCv.notify_all();
+}
+
+void HttpClient::Impl::work() {
+    for (;;) {
+        std::vector<Job*> starting, stopping;
+        {
+            std::lock_guard<std::mutex> lk(mu);
+            if (quit) break;
+            while (!queue.empty() && active.size() < size_t(kMaxTransfers)) {
+                active.push_back(queue.front());
+                starting.push_back(queue.front());
+                queue.pop_front();
+            }
+            for (Job* j : active)
+                if (j->cancelled && j->easy) stopping.push_back(j);
+        }
+        for (Job* j : stopping) finish(j, CURLE_ABORTED_BY_CALLBACK);
+        for (Job* j : starting) start(j);
+        int running = 0;
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+            if (m->msg != CURLMSG_DONE) continue;
+            Job* job = nullptr;
+            curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&job));
+            if (job) finish(job, m->data.result);
+        }
+        // Woken at once by a new request, a cancel or the end.
+        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    // The end: whatever is under way is dropped without waiting on the network.
+    std::vector<Job*> left;
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        left = active;
+    }
+    for (Job* j : left) {
+        j->cancelled = true;
+        finish(j, CURLE_ABORTED_BY_CALLBACK);
+    }
+}
 
 HttpClient* HttpClient::getInstance() {
     if (!g_client) g_client = new HttpClient();
@@ -31,123 +192,141 @@ void HttpClient::destroyInstance() {
     g_client = nullptr;
 }
 
-HttpClient::HttpClient() {
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    worker_ = std::thread([this] { work(); });
+    impl_->multi = curl_multi_init();
+    impl_->worker = std::thread([this] { impl_->work(); });
 }
 
 HttpClient::~HttpClient() {
     {
-        std::lock_guard<std::mutex> lk(mu_);
-        quit_ = true;
+        std::lock_guard<std::mutex> lk(impl_->mu);
+        impl_->quit = true;
+        for (Job* j : impl_->active) j->cancelled = true;
     }
-    cv_.notify_all();
-    if (worker_.joinable()) worker_.join();
-    for (auto* r : queue_) r->release();
-    for (auto* r : done_) r->release();
+    curl_multi_wakeup(impl_->multi);
+    if (impl_->worker.joinable()) impl_->worker.join();
+    for (auto* list : {&impl_->queue, &impl_->done})
+        for (Job* j : *list) {
+            j->response->release();
+            delete j;
+        }
+    curl_multi_cleanup(impl_->multi);
+    curl_global_cleanup();
 }
 
 void HttpClient::setTimeouts(long connectSeconds, long totalSeconds) {
-    std::lock_guard<std::mutex> lk(mu_);
-    connectTimeout_ = connectSeconds;
-    totalTimeout_ = totalSeconds;
+    std::lock_guard<std::mutex> lk(impl_->mu);
+    impl_->connectTimeout = connectSeconds;
+    impl_->totalTimeout = totalSeconds;
+}
+
+void HttpClient::setCaFile(const std::string& path) {
+    std::lock_guard<std::mutex> lk(impl_->mu);
+    impl_->caFile = path;
+}
+
+void HttpClient::setOffline(bool offline) {
+    std::lock_guard<std::mutex> lk(impl_->mu);
+    impl_->offline = offline;
 }
 
 void HttpClient::setCaBlob(std::string pem) {
-    std::lock_guard<std::mutex> lk(mu_);
-    caBlob_ = std::move(pem);
+    std::lock_guard<std::mutex> lk(impl_->mu);
+    impl_->caBlob = std::move(pem);
 }
 
 void HttpClient::send(HttpRequest* r) {
     if (!r) return;
     if (observer_) observer_(r->getUrl());
-    // Reference counts are main-thread only: the response is made here, the worker fills it.
-    auto* resp = new HttpResponse(r);
+    auto* job = new Job();
+    job->response = new HttpResponse(r);
+    job->url = r->getUrl();
     {
-        std::lock_guard<std::mutex> lk(mu_);
-        queue_.push_back(resp);
-        ++inFlight_;
+        std::lock_guard<std::mutex> lk(impl_->mu);
+        if (impl_->offline) {
+            job->errorText = "offline";
+            impl_->done.push_back(job);
+            return;
+        }
+        impl_->queue.push_back(job);
+        ++impl_->inFlight;
     }
-    cv_.notify_one();
+    curl_multi_wakeup(impl_->multi);
 }
 
 size_t HttpClient::pending() const {
-    std::lock_guard<std::mutex> lk(mu_);
-    return inFlight_ + done_.size();
+    std::lock_guard<std::mutex> lk(impl_->mu);
+    // Cancelled transfers that the worker has yet to drop are no longer anyone's.
+    size_t n = impl_->queue.size();
+    for (Job* j : impl_->active) n += !j->cancelled;
+    for (Job* j : impl_->done) n += !j->cancelled;
+    return n;
 }
 
-void HttpClient::work() {
-    for (;;) {
-        HttpResponse* resp = nullptr;
-        {
-            std::unique_lock<std::mutex> lk(mu_);
-            cv_.wait(lk, [this] { return quit_ || !queue_.empty(); });
-            if (quit_) return;
-            resp = queue_.front();
-            queue_.pop_front();
-        }
-        perform(resp);
-        {
-            std::lock_guard<std::mutex> lk(mu_);
-            done_.push_back(resp);
-            --inFlight_;
-        }
-        doneCv_.notify_all();
-    }
-}
-
-void HttpClient::perform(HttpResponse* r) {
-    CURL* c = curl_easy_init();
-    if (!c) {
-        r->error_ = "curl init failed";
-        return;
-    }
-    long connect, total;
-    std::string ca, caBlob;
+void HttpClient::cancelIf(const std::function<bool(const HttpRequest&)>& match) {
+    std::vector<Job*> dropped;
     {
-        std::lock_guard<std::mutex> lk(mu_);
-        connect = connectTimeout_, total = totalTimeout_, ca = caFile_, caBlob = caBlob_;
+        std::lock_guard<std::mutex> lk(impl_->mu);
+        auto take = [&](std::deque<Job*>& list, bool counted) {
+            for (auto it = list.begin(); it != list.end();) {
+                if (match(*(*it)->response->getHttpRequest())) {
+                    dropped.push_back(*it);
+                    it = list.erase(it);
+                    if (counted) --impl_->inFlight;
+                } else {
+                    ++it;
+                }
+            }
+        };
+        take(impl_->queue, true);
+        take(impl_->done, false);
+        // Transfers under way stop on the worker's next turn, which the wake-up below brings.
+        for (Job* j : impl_->active)
+            if (match(*j->response->getHttpRequest())) j->cancelled = true;
     }
-    char err[CURL_ERROR_SIZE] = {0};
-    curl_easy_setopt(c, CURLOPT_URL, r->getHttpRequest()->getUrl().c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, total);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &r->data_);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, err);
-    if (!ca.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
-    if (!caBlob.empty()) {
-        curl_blob blob{caBlob.data(), caBlob.size(), CURL_BLOB_COPY};
-        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+    curl_multi_wakeup(impl_->multi);
+    impl_->doneCv.notify_all();
+    for (Job* j : dropped) {
+        j->response->release();
+        delete j;
     }
-    CURLcode rc = curl_easy_perform(c);
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r->code_);
-    r->succeed_ = rc == CURLE_OK && r->code_ >= 200 && r->code_ < 300;
-    if (rc != CURLE_OK) r->error_ = err[0] ? err : curl_easy_strerror(rc);
-    curl_easy_cleanup(c);
+}
+
+void HttpClient::cancelAll() {
+    cancelIf([](const HttpRequest&) { return true; });
 }
 
 void HttpClient::dispatchResponses() {
-    std::deque<HttpResponse*> ready;
+    std::deque<Job*> ready;
     {
-        std::lock_guard<std::mutex> lk(mu_);
-        ready.swap(done_);
+        std::lock_guard<std::mutex> lk(impl_->mu);
+        ready.swap(impl_->done);
     }
-    for (HttpResponse* r : ready) {
-        const auto& cb = r->getHttpRequest()->getCallback();
-        if (cb) cb(this, r);
+    for (Job* j : ready) {
+        HttpResponse* r = j->response;
+        if (!j->cancelled) {
+            r->succeed_ = j->ok;
+            r->code_ = j->code;
+            r->data_ = std::move(j->data);
+            r->error_ = std::move(j->errorText);
+            const auto& cb = r->getHttpRequest()->getCallback();
+            if (cb) cb(this, r);
+        }
         r->release();
+        delete j;
     }
 }
 
 void HttpClient::waitForAll() {
-    std::unique_lock<std::mutex> lk(mu_);
-    doneCv_.wait(lk, [this] { return inFlight_ == 0; });
+    std::unique_lock<std::mutex> lk(impl_->mu);
+    impl_->doneCv.wait(lk, [this] {
+        if (impl_->inFlight == 0) return true;
+        // Cancelled transfers are not waited for: they end on the worker's next turn.
+        size_t live = impl_->queue.size();
+        for (Job* j : impl_->active) live += !j->cancelled;
+        return live == 0;
+    });
 }
 
 } // namespace eng

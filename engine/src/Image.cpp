@@ -104,12 +104,31 @@ bool Image::adopt(PixelsHandle* decoded) {
 
 bool Image::initWithImageData(const unsigned char* data, size_t len, unsigned maxSide) {
     freePixels(pixels_), pixels_ = nullptr;
-    if (!data || len == 0 || len > static_cast<size_t>(INT32_MAX)) return false;
-    unsigned w = 0, h = 0;
-    if (!peekSize(data, len, w, h) || w == 0 || h == 0 || w > maxSide || h > maxSide) return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(len));
-    if (!rw) return false;
-    return adopt(backend::handle(IMG_Load_RW(rw, 1)));
+    DecodeLimits limits;
+    limits.maxSide = maxSide;
+    Pixels pixels;
+    if (!decodePicture(data, len, limits, pixels)) return false;
+    return initWithPixels(std::move(pixels));
+}
+
+bool Image::initWithPixels(Pixels&& pixels) {
+    freePixels(pixels_), pixels_ = nullptr;
+    if (pixels.empty() || pixels.rgba.size() != size_t(pixels.width) * size_t(pixels.height) * 4)
+        return false;
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32, backend::kPictureFormat);
+    if (!s) return false;
+    // RGBA bytes to the targets' ARGB words, in the one copy that is needed anyway.
+    const uint8_t* src = pixels.rgba.data();
+    for (int y = 0; y < pixels.height; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(s->pixels) +
+                                              size_t(y) * size_t(s->pitch));
+        for (int x = 0; x < pixels.width; ++x, src += 4)
+            row[x] = (Uint32(src[3]) << 24) | (Uint32(src[0]) << 16) | (Uint32(src[1]) << 8) |
+                     Uint32(src[2]);
+    }
+    pixels_ = backend::handle(s);
+    return true;
 }
 
 bool Image::initWithImageFile(const std::string& fullPath) {

@@ -1,4 +1,5 @@
 #include "eng/Log.h"
+#include "eng/SafeText.h"
 #include <cstdarg>
 #include <cstdio>
 #include <map>
@@ -19,9 +20,10 @@ bool g_stderr = true;
 void emit(const std::string& line) {
 #ifdef __ANDROID__
     // A phone's stderr goes nowhere: its log is the system's.
-    if (g_stderr) __android_log_write(ANDROID_LOG_DEBUG, "skyvolt", line.c_str());
+    if (g_stderr) __android_log_write(ANDROID_LOG_DEBUG, "skyvolt", printable(line).c_str());
 #else
-    if (g_stderr) std::fprintf(stderr, "%s\n", line.c_str());
+    // Lines carry text from outside: a terminal must show it, never obey it.
+    if (g_stderr) std::fprintf(stderr, "%s\n", printable(line).c_str());
 #endif
     auto copy = sinks();
     for (auto& [id, fn] : copy) fn(line);

@@ -1,5 +1,6 @@
 #include "eng/Trace.h"
 #include "eng/Director.h"
+#include "eng/SafeText.h"
 #include <cmath>
 #include <cstdio>
 
@@ -33,7 +34,9 @@ void Trace::event(const std::string& type,
     std::fflush(file_);
 }
 
-std::string Trace::quote(const std::string& s) {
+std::string Trace::quote(const std::string& text) {
+    // Invalid UTF-8 would make the line invalid JSON: it is replaced first.
+    const std::string s = validUtf8(text);
     std::string o = "\"";
     for (unsigned char c : s) {
         switch (c) {
@@ -53,7 +56,7 @@ std::string Trace::quote(const std::string& s) {
             o += "\\t";
             break;
         default:
-            if (c < 0x20) {
+            if (c < 0x20 || c == 0x7f) {
                 char buf[8];
                 std::snprintf(buf, sizeof buf, "\\u%04x", c);
                 o += buf;

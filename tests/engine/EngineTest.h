@@ -1,4 +1,4 @@
-// A headless engine whose pictures come from the shared PNG test suite.
+// A headless engine whose pictures come from the PNG test suite in the fixtures.
 #pragma once
 #include "TestSupport.h"
 #include "eng/Engine.h"
@@ -10,7 +10,9 @@ class EngineTest : public ::testing::Test {
     void SetUp() override {
         eng::setLogToStderr(false);
         auto& fu = eng::FileUtils::getInstance();
-        fu.setAssetRoot(std::string(SKYVOLT_SHARED_FIXTURES) + "/pngsuite");
+        std::string pictures = testing_support::fixture("pngsuite");
+        ASSERT_FALSE(HasFailure()) << "the tests below draw its pictures";
+        fu.setAssetRoot(pictures);
         fu.setSearchPaths({});
         fu.setSearchResolutionsOrder({});
         engine = std::make_unique<eng::HeadlessEngine>(eng::Size(320, 568));

@@ -1,5 +1,8 @@
 #include "EngineTest.h"
 #include "LocalHttpServer.h"
+#include "LocalHttpsServer.h"
+#include "StallingServer.h"
+#include <chrono>
 #include <thread>
 
 using namespace eng;
@@ -75,3 +78,116 @@ TEST_F(HttpTest, OnlyWebAddressesAreFetched) {
     EXPECT_FALSE(a.ok);
     EXPECT_TRUE(a.body.empty());
 }
+
+namespace {
+
+using testing_support::LocalHttpsServer;
+using testing_support::StallingServer;
+
+// Frames as a device runs them: on regardless of answers.
+class HttpPoolTest : public HttpTest {
+  protected:
+    void SetUp() override {
+        HttpTest::SetUp();
+        engine->setWaitForAnswers(false);
+    }
+    /// Runs frames until `done` holds or `seconds` have passed; false on time-out.
+    template <class F> bool framesUntil(F done, double seconds = 5) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    static double secondsOf(const std::function<void()>& f) {
+        auto start = std::chrono::steady_clock::now();
+        f();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    StallingServer stall;
+};
+
+TEST_F(HttpPoolTest, StalledTransfersHoldNoOtherRequestAndCancelAtOnceUnanswered) {
+    server.set("/list.txt", {200, "list"});
+    Answer stalled[4], list;
+    for (Answer& a : stalled) get(stall.url("/icon.png"), a);
+    ASSERT_TRUE(framesUntil([&] { return stall.open() == 4; })) << "all four under way at once";
+    get(server.url("/list.txt"), list);
+    ASSERT_TRUE(framesUntil([&] { return list.calls == 1; })) << "held behind stalled icons";
+    EXPECT_EQ(list.body, "list");
+
+    HttpClient::getInstance()->cancelAll();
+    EXPECT_EQ(HttpClient::getInstance()->pending(), 0u);
+    EXPECT_TRUE(framesUntil([&] { return stall.open() == 0; }, 1)) << "connections still held";
+    frames(2);
+    for (const Answer& a : stalled) EXPECT_EQ(a.calls, 0) << "a cancelled request was answered";
+}
+
+TEST_F(HttpPoolTest, ExitDropsStalledTransfersWithoutWaiting) {
+    Answer stalled[4];
+    for (Answer& a : stalled) get(stall.url("/icon.png"), a);
+    ASSERT_TRUE(framesUntil([&] { return stall.open() == 4; }));
+    // A robustness bound, far from the 20 s the transfers would wait for.
+    EXPECT_LT(secondsOf([] { HttpClient::destroyInstance(); }), 1.0);
+    EXPECT_TRUE(framesUntil([&] { return stall.open() == 0; }, 1));
+    for (const Answer& a : stalled) EXPECT_EQ(a.calls, 0);
+}
+
+TEST_F(HttpPoolTest, LeavingAScreenCancelsTheTransfersOfItsNodesOnly) {
+    server.set("/next.txt", {200, "next"});
+    Node* old = Node::create();
+    scene->addChild(old);
+    Answer forOld, forNext, forNobody;
+    auto send = [](const std::string& url, Ref* target, Answer& a) {
+        HttpRequest* r = HttpRequest::create();
+        r->setUrl(url);
+        r->setTarget(target);
+        r->setResponseCallback([&a](HttpClient*, HttpResponse* resp) {
+            a.ok = resp->isSucceed();
+            ++a.calls;
+        });
+        HttpClient::getInstance()->send(r);
+        r->release();
+    };
+    send(stall.url("/old.png"), old, forOld);
+    ASSERT_TRUE(framesUntil([&] { return stall.open() == 1; }));
+    RefPtr<Scene> next(Scene::create()); // frames pass before it runs
+    Node* onNext = Node::create();
+    next->addChild(onNext);
+    send(server.url("/next.txt"), onNext, forNext);
+    send(stall.url("/nobody.png"), nullptr, forNobody);
+    ASSERT_TRUE(framesUntil([&] { return stall.open() == 2; }));
+    Director::getInstance()->replaceScene(next.get(), 0);
+    EXPECT_TRUE(framesUntil([&] { return forNext.calls == 1 && stall.open() == 1; }, 2));
+    EXPECT_TRUE(forNext.ok);
+    EXPECT_EQ(forOld.calls, 0);
+    EXPECT_EQ(forNobody.calls, 0) << "a request for no node goes on";
+    HttpClient::getInstance()->cancelAll();
+}
+
+TEST_F(HttpTest, RedirectIsNeverFollowedFromHttpsToHttp) {
+    LocalHttpsServer https(LocalHttpsServer::Mode::RawResponses);
+    ASSERT_TRUE(https.ok()) << "openssl s_server did not start";
+    server.set("/plain", {200, "plain"});
+    auto redirect = [](const std::string& to) {
+        return "HTTP/1.0 302 Found\r\nLocation: " + to + "\r\nContent-Length: 0\r\n\r\n";
+    };
+    https.put("/down", redirect(server.url("/plain")));
+    https.put("/across", redirect(https.url("/ok")));
+    https.put("/ok", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok");
+    HttpClient::getInstance()->setCaFile(https.caFile());
+    Answer down, across;
+    get(https.url("/down"), down);
+    get(https.url("/across"), across);
+    frames(3);
+    HttpClient::getInstance()->setCaFile("");
+    EXPECT_EQ(down.calls, 1);
+    EXPECT_FALSE(down.ok);
+    EXPECT_TRUE(server.requested().empty()) << "the plain address was fetched";
+    EXPECT_TRUE(across.ok) << "https to https is still followed";
+    EXPECT_EQ(across.body, "ok");
+}
+
+} // namespace

@@ -8,8 +8,8 @@
 // Pictures arrive from the network: every valid PNG decodes, every corrupt one is refused cleanly.
 TEST(ImageDecoding, PngSuiteValidFilesDecodeAndCorruptOnesAreRefused) {
     namespace fs = std::filesystem;
-    std::string dir = std::string(SKYVOLT_SHARED_FIXTURES) + "/pngsuite";
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "no shared fixtures";
+    std::string dir = testing_support::fixture("pngsuite");
+    ASSERT_TRUE(fs::is_directory(dir));
     int valid = 0, refused = 0;
     for (auto& e : fs::directory_iterator(dir)) {
         if (e.path().extension() != ".png") continue;
@@ -48,8 +48,8 @@ TEST(ImageDecoding, EmptyAndGarbageBytesGiveNoPicture) {
 // A few KiB of PNG can declare gigabytes of pixels: the declared size is judged before decoding.
 TEST(ImageDecoding, DeclaredSizeIsCheckedBeforeDecoding) {
     std::string bytes =
-        testing_support::readText(std::string(SKYVOLT_SHARED_FIXTURES) + "/pngsuite/basn6a08.png");
-    if (bytes.empty()) GTEST_SKIP() << "no shared fixtures";
+        testing_support::readText(testing_support::fixture("pngsuite/basn6a08.png"));
+    ASSERT_FALSE(bytes.empty());
     const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
     unsigned w = 0, h = 0;
     ASSERT_TRUE(eng::Image::peekSize(d, bytes.size(), w, h));

@@ -20,7 +20,8 @@ class VisitTest : public testing_support::GameTest {
         fs::create_directories(assets->path() + "/res");
         fs::copy_file(std::string(SKYVOLT_SOURCE_ASSETS) + "/res/createTable.sql",
                       assets->path() + "/res/createTable.sql");
-        const std::string png = std::string(SKYVOLT_SHARED_FIXTURES) + "/pngsuite/basn6a08.png";
+        const std::string png = testing_support::fixture("pngsuite/basn6a08.png");
+        ASSERT_FALSE(HasFailure());
         for (const char* name : {"mModalBack.png", "mBtnNo.png", "mBtnYes.png"})
             fs::copy_file(png, assets->path() + "/" + name);
         eng::FileUtils::getInstance().setAssetRoot(assets->path());

@@ -51,7 +51,8 @@ TEST_F(UtilTest, RetinaFromTheFrameHeightOnly) {
 }
 
 TEST_F(UtilTest, MenuItemShowsTheSamePictureDimmedWhileHeld) {
-    eng::FileUtils::getInstance().setAssetRoot(std::string(SKYVOLT_SHARED_FIXTURES) + "/pngsuite");
+    eng::FileUtils::getInstance().setAssetRoot(testing_support::fixture("pngsuite"));
+    ASSERT_FALSE(HasFailure());
     int calls = 0;
     eng::Node* tapped = nullptr;
     eng::MenuItem* item = Util::createMenuItem("basn6a08.png", [&](eng::Node* n) {

@@ -40,7 +40,7 @@ bool accepting(int port) {
 
 } // namespace
 
-LocalHttpsServer::LocalHttpsServer() {
+LocalHttpsServer::LocalHttpsServer(Mode mode) {
     std::filesystem::create_directories(dir_.file("www"));
     // An EC key is made in milliseconds; curl checks the address against the IP entry.
     std::string make = "cd '" + dir_.path() +
@@ -56,8 +56,9 @@ LocalHttpsServer::LocalHttpsServer() {
         if (chdir(www.c_str()) != 0) _exit(127);
         int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0), dup2(devnull, 1), dup2(devnull, 2);
-        execlp("openssl", "openssl", "s_server", "-WWW", "-quiet", "-accept", accept.c_str(),
-               "-cert", cert.c_str(), "-key", key.c_str(), static_cast<char*>(nullptr));
+        execlp("openssl", "openssl", "s_server", mode == Mode::Files ? "-WWW" : "-HTTP", "-quiet",
+               "-accept", accept.c_str(), "-cert", cert.c_str(), "-key", key.c_str(),
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     if (pid < 0) return;

@@ -9,7 +9,10 @@ namespace testing_support {
 
 class LocalHttpsServer {
   public:
-    LocalHttpsServer();
+    /// Files: each file is served as the body of a 200. RawResponses: each file is the whole
+    /// answer, status line and headers included (for redirects and the like).
+    enum class Mode { Files, RawResponses };
+    explicit LocalHttpsServer(Mode mode = Mode::Files);
     ~LocalHttpsServer();
     LocalHttpsServer(const LocalHttpsServer&) = delete;
     LocalHttpsServer& operator=(const LocalHttpsServer&) = delete;

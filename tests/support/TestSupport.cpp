@@ -68,6 +68,12 @@ std::vector<Json> eventsOf(const std::vector<Json>& trace, const std::string& ty
     return out;
 }
 
+std::string fixture(const std::string& relative) {
+    std::string path = std::string(SKYVOLT_FIXTURES) + "/" + relative;
+    if (!fs::exists(path)) ADD_FAILURE() << "missing test fixture " << path;
+    return path;
+}
+
 std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream ss;

@@ -48,6 +48,10 @@ RunResult runSkyvolt(const std::vector<std::string>& args, bool withTrace = true
 /// Events of one type, in order.
 std::vector<Json> eventsOf(const std::vector<Json>& trace, const std::string& type);
 
+/// A file or folder under tests/fixtures. A missing one is a failure of the calling test that names
+/// it.
+std::string fixture(const std::string& relative);
+
 std::string readText(const std::string& path);
 void writeText(const std::string& path, const std::string& text);
 

@@ -1,12 +1,10 @@
-// HTTP client: requests run on a worker thread, answers are handed back on the main loop.
+// HTTP client: a small pool of transfers off the main loop, answers handed back on the main loop.
+// The transfer machinery sits behind Impl, so that another platform can bring its own.
 #pragma once
 #include "eng/Ref.h"
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace eng {
@@ -26,6 +24,7 @@ class HttpRequest : public Ref {
     const Callback& getCallback() const { return callback_; }
     /// A node the answer will touch: kept alive until the answer has been handled.
     void setTarget(Ref* r) { target_.reset(r); }
+    Ref* getTarget() const { return target_.get(); }
 
   private:
     HttpRequest() = default;
@@ -56,9 +55,12 @@ class HttpResponse : public Ref {
 
 class HttpClient {
   public:
+    /// Transfers under way at once; more requests wait their turn.
+    static constexpr int kMaxTransfers = 6;
     static HttpClient* getInstance();
     /// The client if one was made, without making one.
     static HttpClient* existing();
+    /// Cancels whatever is pending (never waits on the network) and frees the client.
     static void destroyInstance();
     /// Queues the request (one reference taken); its callback runs on the main loop.
     void send(HttpRequest* r);
@@ -66,31 +68,28 @@ class HttpClient {
     void dispatchResponses();
     /// Blocks until every request sent so far has an answer waiting (headless frames).
     void waitForAll();
+    /// Requests sent and not yet handed over.
     size_t pending() const;
+    /// Drops the matching requests at once, whether waiting, under way or answered: their
+    /// callbacks never run and their references are released. Main loop only.
+    void cancelIf(const std::function<bool(const HttpRequest&)>& match);
+    void cancelAll();
     void setTimeouts(long connectSeconds, long totalSeconds);
     /// Extra CA bundle (tests with a local HTTPS server).
-    void setCaFile(const std::string& path) { caFile_ = path; }
+    void setCaFile(const std::string& path);
     /// The trust store itself, PEM in memory, in place of the system's (a phone's libcurl cannot
     /// see the system store, so the app ships one in its assets). Empty: none.
     void setCaBlob(std::string pem);
+    /// Offline, every request fails at once without touching the network (tools, fuzzing).
+    void setOffline(bool offline);
     void setSendObserver(std::function<void(const std::string&)> fn) { observer_ = std::move(fn); }
 
   private:
+    struct Impl;
     HttpClient();
     ~HttpClient();
-    void work();
-    void perform(HttpResponse* r);
-    mutable std::mutex mu_;
-    std::condition_variable cv_, doneCv_;
-    std::deque<HttpResponse*> queue_;
-    std::deque<HttpResponse*> done_;
-    size_t inFlight_ = 0;
-    bool quit_ = false;
-    long connectTimeout_ = 10, totalTimeout_ = 20;
-    std::string caFile_;
-    std::string caBlob_;
+    std::unique_ptr<Impl> impl_;
     std::function<void(const std::string&)> observer_;
-    std::thread worker_;
 };
 
 } // namespace eng

@@ -1,6 +1,7 @@
 // Decoded pictures, from files or memory.
 #pragma once
 #include "eng/Handles.h"
+#include "eng/PictureDecoder.h"
 #include "eng/Ref.h"
 #include "eng/Types.h"
 #include <cstddef>
@@ -11,9 +12,12 @@ namespace eng {
 class Image : public Ref {
   public:
     static Image* create() { return new Image(); }
-    /// Decodes PNG or JPEG bytes, format recognised from the data. False when they are no picture,
-    /// or declare a side over maxSide (a few KiB can declare gigabytes of pixels).
+    /// Decodes PNG or JPEG bytes (by their magic bytes, with the limits of decodePicture). False
+    /// when they are no picture, or declare a side over maxSide (a few KiB can declare gigabytes
+    /// of pixels).
     bool initWithImageData(const unsigned char* data, size_t len, unsigned maxSide = kMaxSide);
+    /// Takes pixels decoded elsewhere (a worker). False for empty pixels.
+    bool initWithPixels(Pixels&& pixels);
     /// The width and height a PNG or JPEG header declares, without decoding. False for other bytes.
     static bool peekSize(const unsigned char* data, size_t len, unsigned& w, unsigned& h);
     static constexpr unsigned kMaxSide = 4096;

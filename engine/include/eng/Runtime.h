@@ -100,11 +100,15 @@ class HeadlessEngine {
     View* view() const;
     Renderer* renderer() const;
     void setDraw(bool d) { draw_ = d; }
+    /// On by default: each frame ends once the requests and decodings started so far are
+    /// answered. Off, frames run on regardless, as on a device.
+    void setWaitForAnswers(bool on) { waitForAnswers_ = on; }
 
   private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     bool draw_;
+    bool waitForAnswers_ = true;
 };
 
 /// Runs the game: headless (deterministic frames) or desktop (a window, real time).

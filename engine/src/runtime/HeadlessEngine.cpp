@@ -29,17 +29,14 @@ HeadlessEngine::HeadlessEngine(Size frame, bool draw)
 }
 
 HeadlessEngine::~HeadlessEngine() {
-    if (HttpClient* c = HttpClient::existing()) {
-        c->waitForAll();
-        c->dispatchResponses();
-    }
+    runtime::dropPending();
     impl_->session.reset();
 }
 
 void HeadlessEngine::frames(int n) {
     for (int i = 0; i < n; ++i) {
         Director::getInstance()->mainLoop(1.0f / 60, draw_);
-        if (HttpClient* c = HttpClient::existing()) c->waitForAll();
+        if (waitForAnswers_) runtime::waitForAnswers();
     }
 }
 

@@ -134,7 +134,7 @@ int runLoopHeadless(const RunOptions& o, runtime::Session& s,
         else
             d->skipFrame();
         afterFrameOutputs(s, outs, frame);
-        if (HttpClient* c = HttpClient::existing()) c->waitForAll();
+        runtime::waitForAnswers();
         if (quit || d->isEnding()) break;
     }
     if (g_stopSignal) log("headless: stopped by signal %d", static_cast<int>(g_stopSignal));
@@ -379,7 +379,8 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     int rc = o.headless ? runLoopHeadless(o, *session, script)
                         : runLoopDesktop(o, *session, script, lifecycle);
     Trace::getInstance().event("quit");
-    if (HttpClient* c = HttpClient::existing()) c->waitForAll();
+    // Exit never waits on the network: pending transfers are dropped at once.
+    runtime::dropPending();
     session.reset();
     HttpClient::destroyInstance();
     Audio::getInstance().close();

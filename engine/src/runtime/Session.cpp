@@ -4,6 +4,7 @@
 #include "eng/Director.h"
 #include "eng/Http.h"
 #include "eng/Log.h"
+#include "eng/PictureWorker.h"
 #include "eng/Scene.h"
 #include "eng/Texture.h"
 #include "eng/Trace.h"
@@ -39,12 +40,23 @@ void initSdlOnce(bool video) {
     }
 }
 
+void waitForAnswers() {
+    if (HttpClient* c = HttpClient::existing()) c->waitForAll();
+    if (PictureWorker* w = PictureWorker::existing()) w->waitForAll();
+}
+
+void dropPending() {
+    if (HttpClient* c = HttpClient::existing()) c->cancelAll();
+    PictureWorker::destroyInstance();
+}
+
 Session::Session(std::unique_ptr<backend::Target> target)
     : target_(std::move(target)),
       renderer_(target_ ? backend::handle(target_->renderer()) : nullptr, nullptr) {
     Director::getInstance()->setRenderer(&renderer_);
     Director::getInstance()->setAfterTick([] {
         if (HttpClient* c = HttpClient::existing()) c->dispatchResponses();
+        if (PictureWorker* w = PictureWorker::existing()) w->dispatchResults();
     });
 }
 

@@ -42,5 +42,9 @@ class Session {
 
 /// Sets up SDL's picture loading once per process.
 void initSdlOnce(bool video);
+/// Headless frames: waits for the answers of the requests and decodings started so far.
+void waitForAnswers();
+/// The end: pending transfers and decodings are dropped, nothing waits on the network.
+void dropPending();
 
 } // namespace eng::runtime

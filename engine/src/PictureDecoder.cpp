@@ -1,0 +1,215 @@
+#include "eng/PictureDecoder.h"
+#include <spng.h>
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+namespace eng {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const uint8_t kPngMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// Ancillary chunks are kept in memory by the decoder: icons need none of any size.
+constexpr size_t kPngChunkLimit = 256u << 10;
+constexpr size_t kPngChunkCache = 1u << 20;
+
+unsigned be16(const uint8_t* p) {
+    return (unsigned(p[0]) << 8) | p[1];
+}
+
+struct Budget {
+    Clock::time_point start = Clock::now();
+    double seconds;
+    const std::atomic<bool>* cancel;
+    bool over() const {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return true;
+        if (seconds <= 0) return false;
+        return std::chrono::duration<double>(Clock::now() - start).count() > seconds;
+    }
+};
+
+bool sizeFits(unsigned w, unsigned h, const DecodeLimits& limits) {
+    return w > 0 && h > 0 && w <= limits.maxSide && h <= limits.maxSide;
+}
+
+bool decodePng(const uint8_t* data, size_t len, const DecodeLimits& limits, const Budget& budget,
+               Pixels& out) {
+    std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
+    if (!ctx) return false;
+    spng_ctx* c = ctx.get();
+    if (spng_set_image_limits(c, limits.maxSide, limits.maxSide) ||
+        spng_set_chunk_limits(c, kPngChunkLimit, kPngChunkCache) ||
+        spng_set_png_buffer(c, data, len))
+        return false;
+    spng_ihdr ihdr{};
+    if (spng_get_ihdr(c, &ihdr) || !sizeFits(ihdr.width, ihdr.height, limits)) return false;
+    size_t size = 0;
+    if (spng_decoded_image_size(c, SPNG_FMT_RGBA8, &size)) return false;
+    if (size != size_t(ihdr.width) * ihdr.height * 4) return false;
+    std::vector<uint8_t> rgba(size);
+    if (spng_decode_image(c, nullptr, 0, SPNG_FMT_RGBA8,
+                          SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
+        return false;
+    // Row by row, so that a picture over its budget is given up on the way.
+    const size_t stride = size_t(ihdr.width) * 4;
+    for (;;) {
+        if (budget.over()) return false;
+        spng_row_info row{};
+        int rc = spng_get_row_info(c, &row);
+        if (rc == SPNG_EOI) break;
+        if (rc || row.row_num >= ihdr.height) return false;
+        rc = spng_decode_row(c, rgba.data() + size_t(row.row_num) * stride, stride);
+        if (rc == SPNG_EOI) break;
+        if (rc) return false;
+    }
+    // The rest of the file up to its end: checksums of the last data chunk included.
+    if (spng_decode_chunks(c)) return false;
+    out.width = static_cast<int>(ihdr.width);
+    out.height = static_cast<int>(ihdr.height);
+    out.rgba = std::move(rgba);
+    return true;
+}
+
+// Walks the marker segments: the frame's declared size and the number of scans, without
+// decoding. Scans are counted before decoding because one decoding pass per scan is what a
+// hostile file multiplies.
+bool jpegLayout(const uint8_t* d, size_t n, unsigned& w, unsigned& h, unsigned& scans) {
+    w = h = scans = 0;
+    bool frame = false;
+    size_t i = 2;
+    while (i + 1 < n) {
+        if (d[i] != 0xff) return false;
+        uint8_t m = d[i + 1];
+        if (m == 0xff) {
+            ++i;
+            continue;
+        }
+        if (m == 0xd9) break; // end of image
+        if (m == 0x01 || (m >= 0xd0 && m <= 0xd7)) {
+            i += 2;
+            continue;
+        }
+        if (i + 4 > n) return false;
+        size_t seg = be16(d + i + 2);
+        if (seg < 2 || i + 2 + seg > n) return false;
+        bool sof = m >= 0xc0 && m <= 0xcf && m != 0xc4 && m != 0xc8 && m != 0xcc;
+        if (sof) {
+            if (frame || seg < 8) return false;
+            h = be16(d + i + 5), w = be16(d + i + 7);
+            frame = true;
+        }
+        i += 2 + seg;
+        if (m != 0xda) continue;
+        if (!frame) return false;
+        ++scans;
+        // Entropy-coded data: a marker is 0xff followed by neither a stuffed zero nor a restart.
+        while (i + 1 < n) {
+            if (d[i] == 0xff && d[i + 1] != 0x00 && !(d[i + 1] >= 0xd0 && d[i + 1] <= 0xd7) &&
+                d[i + 1] != 0xff)
+                break;
+            ++i;
+        }
+    }
+    return frame && scans > 0;
+}
+
+bool decodeJpeg(const uint8_t* data, size_t len, const DecodeLimits& limits, const Budget& budget,
+                Pixels& out) {
+    unsigned w = 0, h = 0, scans = 0;
+    if (!jpegLayout(data, len, w, h, scans) || !sizeFits(w, h, limits) ||
+        scans > limits.maxJpegScans)
+        return false;
+    std::unique_ptr<void, decltype(&tjDestroy)> tj(tjInitDecompress(), tjDestroy);
+    if (!tj) return false;
+    int tw = 0, th = 0, subsamp = 0, colorspace = 0;
+    if (tjDecompressHeader3(tj.get(), data, static_cast<unsigned long>(len), &tw, &th, &subsamp,
+                            &colorspace))
+        return false;
+    // The library's own reading of the header must agree with ours.
+    if (tw != int(w) || th != int(h)) return false;
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    // Warnings (data cut short, bogus progression) count as failures: an icon is whole or blank.
+    const int flags = TJFLAG_LIMITSCANS | TJFLAG_STOPONWARNING;
+    if (tjDecompress2(tj.get(), data, static_cast<unsigned long>(len), rgba.data(), tw, 0, th,
+                      TJPF_RGBA, flags))
+        return false;
+    if (budget.over()) return false;
+    out.width = tw;
+    out.height = th;
+    out.rgba = std::move(rgba);
+    return true;
+}
+
+} // namespace
+
+PictureFormat sniffPicture(const uint8_t* data, size_t len) {
+    if (!data) return PictureFormat::Unknown;
+    if (len >= 8 && std::memcmp(data, kPngMagic, 8) == 0) return PictureFormat::Png;
+    if (len >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff)
+        return PictureFormat::Jpeg;
+    return PictureFormat::Unknown;
+}
+
+bool decodePicture(const uint8_t* data, size_t len, const DecodeLimits& limits, Pixels& out,
+                   const std::atomic<bool>* cancel) {
+    out = Pixels{};
+    if (!data || len == 0 || len > limits.maxInputBytes) return false;
+    Budget budget{Clock::now(), limits.budgetSeconds, cancel};
+    Pixels decoded;
+    bool ok = false;
+    switch (sniffPicture(data, len)) {
+    case PictureFormat::Png:
+        ok = decodePng(data, len, limits, budget, decoded);
+        break;
+    case PictureFormat::Jpeg:
+        ok = decodeJpeg(data, len, limits, budget, decoded);
+        break;
+    case PictureFormat::Unknown:
+        return false;
+    }
+    // The decoded size is judged again: the pixels must be what the header promised.
+    if (!ok || !sizeFits(unsigned(decoded.width), unsigned(decoded.height), limits) ||
+        decoded.rgba.size() != size_t(decoded.width) * size_t(decoded.height) * 4)
+        return false;
+    if (limits.fitSide > 0) shrinkToFit(decoded, limits.fitSide);
+    out = std::move(decoded);
+    return true;
+}
+
+void shrinkToFit(Pixels& p, unsigned side) {
+    if (p.empty() || side == 0) return;
+    const size_t w = size_t(p.width), h = size_t(p.height);
+    if (w <= side && h <= side) return;
+    const double scale = std::min(double(side) / double(w), double(side) / double(h));
+    const size_t dw = std::max<size_t>(1, size_t(double(w) * scale));
+    const size_t dh = std::max<size_t>(1, size_t(double(h) * scale));
+    std::vector<uint8_t> out(dw * dh * 4);
+    // Each target pixel averages the source rows and columns that fall into it; colour is
+    // weighted by alpha, so transparent pixels do not darken the edges.
+    for (size_t y = 0; y < dh; ++y) {
+        const size_t y0 = y * h / dh, y1 = std::max(y0 + 1, (y + 1) * h / dh);
+        for (size_t x = 0; x < dw; ++x) {
+            const size_t x0 = x * w / dw, x1 = std::max(x0 + 1, (x + 1) * w / dw);
+            uint64_t r = 0, g = 0, b = 0, a = 0;
+            for (size_t sy = y0; sy < y1; ++sy) {
+                const uint8_t* px = p.rgba.data() + (sy * w + x0) * 4;
+                for (size_t sx = x0; sx < x1; ++sx, px += 4) {
+                    r += uint64_t(px[0]) * px[3], g += uint64_t(px[1]) * px[3];
+                    b += uint64_t(px[2]) * px[3], a += px[3];
+                }
+            }
+            const uint64_t n = uint64_t(y1 - y0) * (x1 - x0);
+            uint8_t* d = out.data() + (y * dw + x) * 4;
+            d[0] = a ? uint8_t(r / a) : 0, d[1] = a ? uint8_t(g / a) : 0;
+            d[2] = a ? uint8_t(b / a) : 0, d[3] = uint8_t(a / n);
+        }
+    }
+    p.width = int(dw), p.height = int(dh), p.rgba = std::move(out);
+}
+
+} // namespace eng

@@ -1,0 +1,91 @@
+#include "eng/SafeText.h"
+#include <cstdint>
+#include <cstdio>
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kReplacement = "\xEF\xBF\xBD";
+
+// Length of the valid UTF-8 sequence at text[i], or 0 when it is not one.
+size_t sequenceAt(const std::string& text, size_t i, uint32_t& cp) {
+    auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+    uint8_t b = byte(i);
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    size_t n;
+    uint32_t min;
+    if (b >= 0xc2 && b <= 0xdf)
+        n = 2, min = 0x80, cp = b & 0x1f;
+    else if (b >= 0xe0 && b <= 0xef)
+        n = 3, min = 0x800, cp = b & 0x0f;
+    else if (b >= 0xf0 && b <= 0xf4)
+        n = 4, min = 0x10000, cp = b & 0x07;
+    else
+        return 0;
+    if (i + n > text.size()) return 0;
+    for (size_t k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xc0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i + k) & 0x3f);
+    }
+    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
+    return n;
+}
+
+} // namespace
+
+std::string validUtf8(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = 0;
+        size_t n = sequenceAt(text, i, cp);
+        if (n == 0) {
+            out += kReplacement;
+            ++i;
+        } else {
+            out.append(text, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string printable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = 0;
+        size_t n = sequenceAt(text, i, cp);
+        if (n == 0) {
+            out += kReplacement;
+            ++i;
+            continue;
+        }
+        char buf[16];
+        if (cp == '\n')
+            out += "\\n";
+        else if (cp == '\r')
+            out += "\\r";
+        else if (cp == '\t')
+            out += "\\t";
+        else if (cp == '\\')
+            out += "\\\\";
+        else if (cp < 0x20 || cp == 0x7f) {
+            std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned>(cp));
+            out += buf;
+        } else if (cp >= 0x80 && cp <= 0x9f) {
+            std::snprintf(buf, sizeof buf, "\\u{%02x}", static_cast<unsigned>(cp));
+            out += buf;
+        } else {
+            out.append(text, i, n);
+        }
+        i += n;
+    }
+    return out;
+}
+
+} // namespace eng

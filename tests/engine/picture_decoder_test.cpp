@@ -1,0 +1,222 @@
+// Pictures from outside: honest PNGs and JPEGs decode to their size; everything else, and
+// every picture that declares or costs more than its limits, is refused without being decoded.
+#include "HostilePictures.h"
+#include "eng/PictureDecoder.h"
+#include <gtest/gtest.h>
+
+namespace pictures = testing_support::pictures;
+using eng::DecodeLimits;
+using eng::PictureFormat;
+using eng::Pixels;
+
+namespace {
+
+bool decode(const std::string& bytes, Pixels& out, DecodeLimits limits = {},
+            const std::atomic<bool>* cancel = nullptr) {
+    return eng::decodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), limits,
+                              out, cancel);
+}
+
+DecodeLimits icon() {
+    DecodeLimits l;
+    l.maxSide = 1024;
+    return l;
+}
+
+TEST(PictureDecoding, HonestPngAndJpegDecodeToTheirDeclaredSize) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"png", pictures::png(3, 5), 3, 5},
+        {"png at the side limit", pictures::png(1024, 2), 1024, 2},
+        {"jpeg", pictures::jpeg(16, 8), 16, 8},
+        {"progressive jpeg, odd size", pictures::jpeg(17, 9, true), 17, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty()) << "the generator made nothing";
+        Pixels p;
+        ASSERT_TRUE(decode(c.bytes, p, icon()));
+        EXPECT_EQ(p.width, c.w);
+        EXPECT_EQ(p.height, c.h);
+        EXPECT_EQ(p.rgba.size(), size_t(c.w) * c.h * 4);
+    }
+    Pixels p;
+    ASSERT_TRUE(decode(pictures::png(3, 5), p));
+    EXPECT_EQ((std::vector<uint8_t>(p.rgba.begin(), p.rgba.begin() + 8)),
+              (std::vector<uint8_t>{0, 1, 2, 255, 4, 5, 6, 255}));
+}
+
+TEST(PictureDecoding, HostileBytesAreRefusedWithoutDecoding) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        PictureFormat format; // what the magic bytes say
+    };
+    const Case cases[] = {
+        {"jpeg then svg, 135 bytes", pictures::jpegThenSvg135(), PictureFormat::Jpeg},
+        {"jpeg then svg, 87 bytes", pictures::jpegThenSvg87(), PictureFormat::Jpeg},
+        {"png chunk of 2^31-1 missing bytes", pictures::pngEndlessChunk(), PictureFormat::Png},
+        {"png declaring 20000 x 20000", pictures::pngDeclaring(20000, 20000), PictureFormat::Png},
+        {"png one over the side limit", pictures::png(1025, 1), PictureFormat::Png},
+        {"progressive jpeg with 4000 scans", pictures::jpegManyScans(64, 64, 4000),
+         PictureFormat::Jpeg},
+        {"progressive jpeg with 60 extra scans", pictures::jpegManyScans(64, 64, 60),
+         PictureFormat::Jpeg},
+        {"jpeg cut short", pictures::jpeg(64, 64).substr(0, 300), PictureFormat::Jpeg},
+        {"svg", pictures::svg(20000, 20000), PictureFormat::Unknown},
+        {"tiff", pictures::tiff(20000, 20000), PictureFormat::Unknown},
+        {"webp", pictures::webp(16000, 16000), PictureFormat::Unknown},
+        {"error page", "<html>404</html>", PictureFormat::Unknown},
+        {"empty", "", PictureFormat::Unknown},
+    };
+    EXPECT_EQ(pictures::jpegThenSvg135().size(), 135u);
+    EXPECT_EQ(pictures::jpegThenSvg87().size(), 87u);
+    EXPECT_EQ(pictures::pngEndlessChunk().size(), 41u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* d = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        EXPECT_EQ(eng::sniffPicture(d, c.bytes.size()), c.format);
+        Pixels p;
+        p.width = 7; // must be cleared
+        EXPECT_FALSE(decode(c.bytes, p, icon()));
+        EXPECT_TRUE(p.empty());
+        EXPECT_TRUE(p.rgba.empty());
+    }
+}
+
+TEST(PictureDecoding, InputOverItsSizeLimitIsNotLookedAt) {
+    std::string bytes = pictures::png(8, 8);
+    DecodeLimits limits;
+    limits.maxInputBytes = bytes.size() - 1;
+    Pixels p;
+    EXPECT_FALSE(decode(bytes, p, limits));
+    limits.maxInputBytes = bytes.size();
+    EXPECT_TRUE(decode(bytes, p, limits));
+}
+
+TEST(PictureDecoding, BudgetSpentOrCancelGivesUp) {
+    const std::string big = pictures::png(1024, 1024);
+    DecodeLimits limits = icon();
+    Pixels p;
+    limits.budgetSeconds = 1e-9;
+    EXPECT_FALSE(decode(big, p, limits)) << "over its budget";
+    limits.budgetSeconds = 0;
+    std::atomic<bool> cancel{true};
+    EXPECT_FALSE(decode(big, p, limits, &cancel));
+    cancel = false;
+    EXPECT_TRUE(decode(big, p, limits, &cancel));
+    EXPECT_EQ(p.width, 1024);
+}
+
+} // namespace
+
+#include "EngineTest.h"
+#include "eng/PictureWorker.h"
+#include <thread>
+
+namespace {
+
+class PictureWorkerTest : public EngineTest {};
+
+TEST_F(PictureWorkerTest, PixelsComeBackOnTheMainLoopTheFrameAfterAndKeepTheirNodeAlive) {
+    struct Result {
+        int calls = 0;
+        int width = -1;
+        std::thread::id thread;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        double budget;
+        int width; // 0: empty pixels
+    };
+    const Case cases[] = {
+        {"honest", pictures::png(40, 30), 0, 40},
+        {"no picture", pictures::svg(10, 10), 0, 0},
+        {"over its budget", pictures::png(1024, 1024), 1e-9, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r;
+        eng::RefPtr<eng::Node> node(eng::Node::create());
+        DecodeLimits limits = icon();
+        limits.budgetSeconds = c.budget;
+        eng::PictureWorker::getInstance()->decode(std::vector<char>(c.bytes.begin(), c.bytes.end()),
+                                                  limits, node.get(), [&r](Pixels&& p) {
+                                                      ++r.calls;
+                                                      r.width = p.width;
+                                                      r.thread = std::this_thread::get_id();
+                                                  });
+        EXPECT_EQ(r.calls, 0) << "never inside decode";
+        frames(1); // the headless frame waits for the decoding at its end...
+        EXPECT_EQ(r.calls, 0);
+        EXPECT_EQ(node->getReferenceCount(), 2u) << "the decoding holds the node";
+        frames(1); // ...and hands it over in the next
+        EXPECT_EQ(r.calls, 1);
+        EXPECT_EQ(r.width, c.width);
+        EXPECT_EQ(r.thread, std::this_thread::get_id());
+        EXPECT_EQ(node->getReferenceCount(), 1u) << "and lets it go once handed over";
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(PictureDecoding, ShrinkToFitKeepsTheAspectAndAveragesByCoverage) {
+    struct Case {
+        int w, h, side, outW, outH;
+    };
+    const Case cases[] = {{1024, 1024, 114, 114, 114},
+                          {1024, 512, 114, 114, 57},
+                          {40, 30, 57, 40, 30},
+                          {1000, 1, 57, 57, 1},
+                          {3, 3000, 57, 1, 57}};
+    for (const Case& c : cases) {
+        Pixels p;
+        p.width = c.w, p.height = c.h;
+        p.rgba.assign(size_t(c.w) * c.h * 4, 200);
+        eng::shrinkToFit(p, unsigned(c.side));
+        EXPECT_EQ(p.width, c.outW) << c.w << " x " << c.h;
+        EXPECT_EQ(p.height, c.outH) << c.w << " x " << c.h;
+        EXPECT_EQ(p.rgba.size(), size_t(c.outW) * c.outH * 4);
+        EXPECT_EQ(p.rgba[0], 200);
+    }
+    // Opaque red beside transparent black: red at half alpha, not a darkened red.
+    Pixels p;
+    p.width = 2, p.height = 1;
+    p.rgba = {255, 0, 0, 255, 0, 0, 0, 0};
+    eng::shrinkToFit(p, 1);
+    EXPECT_EQ(p.rgba, (std::vector<uint8_t>{255, 0, 0, 127}));
+
+    DecodeLimits limits = icon();
+    limits.fitSide = 114;
+    ASSERT_TRUE(decode(pictures::png(1024, 512), p, limits));
+    EXPECT_EQ(p.width, 114);
+    EXPECT_EQ(p.height, 57);
+}
+
+} // namespace
+
+#include "eng/Image.h"
+
+namespace {
+
+TEST(PictureDecoding, DecodedPixelsKeepTheirColoursInAnImage) {
+    Pixels p;
+    p.width = 2, p.height = 1;
+    p.rgba = {255, 0, 0, 255, 10, 20, 30, 40};
+    eng::RefPtr<eng::Image> image(eng::Image::create());
+    image->release();
+    ASSERT_TRUE(image->initWithPixels(std::move(p)));
+    const eng::Color4B red = image->getPixel(0, 0), other = image->getPixel(1, 0);
+    EXPECT_EQ((std::vector<int>{red.r, red.g, red.b, red.a}), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ((std::vector<int>{other.r, other.g, other.b, other.a}),
+              (std::vector<int>{10, 20, 30, 40}));
+}
+
+} // namespace
