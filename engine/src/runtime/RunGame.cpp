@@ -15,6 +15,7 @@
 #include "runtime/FrameLog.h"
 #include "runtime/FramePacer.h"
 #include "runtime/Lifecycle.h"
+#include "runtime/PointerInput.h"
 #include "runtime/Session.h"
 #include <SDL.h>
 #include <algorithm>
@@ -168,8 +169,6 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
                    const std::vector<ScriptCommand>& script, runtime::Lifecycle& lifecycle) {
     Director* d = Director::getInstance();
     View* view = d->getOpenGLView();
-    std::map<SDL_FingerID, int> fingers;
-    int nextFinger = 1;
     size_t cursor = 0;
     runtime::FrameLog frameLog;
     runtime::FramePacer pacer;
@@ -184,13 +183,24 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
     bool stripShown = false;
     SDL_Rect stripArea{0, 0, 0, 0};
     auto inStrip = [&](Vec2 p) { return stripShown && p.y < 0; };
-    auto toDesign = [&](float px, float py) {
-        int ww = 1, wh = 1;
-        auto* wt = static_cast<backend::WindowTarget*>(s.target());
-        SDL_GetWindowSize(wt->window(), &ww, &wh);
-        Size ps = wt->pixelSize();
-        return view ? view->frameToDesign({px * ps.width / ww, py * ps.height / wh}) : Vec2(px, py);
-    };
+    runtime::PointerInput pointer(
+        [&](TouchPhase ph, int id, Vec2 p) {
+            s.touches(ph, {{id, p}});
+        },
+        [&](float px, float py) {
+            int ww = 1, wh = 1;
+            auto* wt = static_cast<backend::WindowTarget*>(s.target());
+            SDL_GetWindowSize(wt->window(), &ww, &wh);
+            Size ps = wt->pixelSize();
+            return view ? view->frameToDesign({px * ps.width / ww, py * ps.height / wh})
+                        : Vec2(px, py);
+        },
+        [&](float nx, float ny) {
+            Size ps = s.target()->pixelSize();
+            return view ? view->frameToDesign({nx * ps.width, ny * ps.height}) : Vec2();
+        },
+        // The strip is ours, not the game's: a press there is no touch.
+        inStrip);
     for (long frame = 0; o.frames < 0 || frame < o.frames;) {
         if (view && isBottomStripShown() != stripShown) {
             stripShown = isBottomStripShown();
@@ -204,6 +214,10 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
                 gotInput = true;
                 continue;
             }
+            if (const auto r = pointer.handle(e); r != runtime::PointerInput::Result::NotPointer) {
+                gotInput |= r == runtime::PointerInput::Result::PressedOrReleased;
+                continue;
+            }
             switch (e.type) {
             case SDL_QUIT:
                 d->end();
@@ -212,48 +226,6 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && view)
                     stripArea = layoutView(view, s.target()->pixelSize(), o.strip, stripShown);
                 break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
-                    break;
-                const Vec2 p =
-                    toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                // The strip is ours, not the game's: a press there is no touch.
-                if (e.type == SDL_MOUSEBUTTONDOWN && inStrip(p)) break;
-                s.touches(e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended,
-                          {{0, p}});
-                gotInput = true;
-                break;
-            }
-            case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK))
-                    break;
-                s.touches(TouchPhase::Moved, {{0, toDesign(static_cast<float>(e.motion.x),
-                                                           static_cast<float>(e.motion.y))}});
-                break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                Size ps = s.target()->pixelSize();
-                Vec2 p =
-                    view ? view->frameToDesign({e.tfinger.x * ps.width, e.tfinger.y * ps.height})
-                         : Vec2();
-                if (e.type == SDL_FINGERDOWN && inStrip(p)) break;
-                int id;
-                if (e.type == SDL_FINGERDOWN)
-                    id = fingers[e.tfinger.fingerId] = nextFinger++;
-                else if (fingers.count(e.tfinger.fingerId))
-                    id = fingers[e.tfinger.fingerId];
-                else
-                    break;
-                if (e.type == SDL_FINGERUP) fingers.erase(e.tfinger.fingerId);
-                s.touches(e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                          : e.type == SDL_FINGERUP ? TouchPhase::Ended
-                                                   : TouchPhase::Moved,
-                          {{id, p}});
-                if (e.type != SDL_FINGERMOTION) gotInput = true;
-                break;
-            }
             default:
                 break;
             }

@@ -10,13 +10,13 @@
 #include "eng/View.h"
 #include "runtime/DesktopInput.h"
 #include "runtime/Lifecycle.h"
+#include "runtime/PointerInput.h"
 #include "runtime/Session.h"
 #include "web/WebTarget.h"
 #include <SDL.h>
 #include <cmath>
 #include <emscripten.h>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 namespace eng {
@@ -52,9 +52,8 @@ struct WebRun {
     long frame = 0;
     double last = 0, owed = 0;
     bool held = false, stopped = false, drawn = false;
-    std::map<SDL_FingerID, int> fingers;
-    int nextFinger = 1;
-    std::unique_ptr<runtime::DesktopInput> input; // keys and controllers, as on the desktop
+    std::unique_ptr<runtime::DesktopInput> input;   // keys and controllers, as on the desktop
+    std::unique_ptr<runtime::PointerInput> pointer; // the mouse and fingers, as on the desktop
     std::unique_ptr<runtime::Lifecycle> lifecycle;
 };
 WebRun* g_run = nullptr;
@@ -67,7 +66,6 @@ Vec2 toDesign(float px, float py) {
 // Input as on the desktop: the mouse is touch 0, fingers are touches, keys and controllers go
 // through the desktop's mapping.
 void pumpEvents(WebRun& r) {
-    runtime::Session& s = *r.session;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         // The page hidden (another tab, the phone's home screen) is the background, shown again
@@ -79,41 +77,7 @@ void pumpEvents(WebRun& r) {
         }
         if (r.lifecycle->onSdlEvent(e)) continue;
         if (r.input->handle(e)) continue;
-        switch (e.type) {
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            s.touches(
-                e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended,
-                {{0, toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))}});
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
-            s.touches(TouchPhase::Moved, {{0, toDesign(static_cast<float>(e.motion.x),
-                                                       static_cast<float>(e.motion.y))}});
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            Size ps = s.target()->pixelSize();
-            Vec2 p = toDesign(e.tfinger.x * ps.width, e.tfinger.y * ps.height);
-            int id;
-            if (e.type == SDL_FINGERDOWN)
-                id = r.fingers[e.tfinger.fingerId] = r.nextFinger++;
-            else if (r.fingers.count(e.tfinger.fingerId))
-                id = r.fingers[e.tfinger.fingerId];
-            else
-                break;
-            if (e.type == SDL_FINGERUP) r.fingers.erase(e.tfinger.fingerId);
-            s.touches(e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                      : e.type == SDL_FINGERUP ? TouchPhase::Ended
-                                               : TouchPhase::Moved,
-                      {{id, p}});
-            break;
-        }
-        default:
-            break;
-        }
+        r.pointer->handle(e);
     }
 }
 
@@ -241,6 +205,15 @@ bool runGameWeb(const RunOptions& o, const std::string& settingsIni, Application
             session->touches(ph, {{id, p}});
         },
         [session](int code, bool pressed) { session->key(code, pressed); });
+    r->pointer = std::make_unique<runtime::PointerInput>(
+        [session](TouchPhase ph, int id, Vec2 p) {
+            session->touches(ph, {{id, p}});
+        },
+        toDesign,
+        [session](float nx, float ny) {
+            Size ps = session->target()->pixelSize();
+            return toDesign(nx * ps.width, ny * ps.height);
+        });
     runtime::Session::connectTrace();
     Audio::getInstance().open(true);
 
