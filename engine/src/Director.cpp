@@ -67,6 +67,7 @@ void Director::replaceScene(Scene* scene, float fade) {
     RefPtr<Scene> old = running_;
     running_.reset(scene);
     if (old && fade > 0) {
+        TextureCache::getInstance().holdPreloads(true);
         fadeOut_ = old;
         fadeTime_ = fade;
         fadeElapsed_ = 0;
@@ -151,7 +152,10 @@ float Director::nextDelta(float dt) {
 
 void Director::mainLoop(float dt, bool draw) {
     float step = nextDelta(dt);
-    TextureCache::getInstance().finishPreloads();
+    TextureCache& textures = TextureCache::getInstance();
+    // The next screen's pictures wait until the one being left has let go of its own.
+    textures.holdPreloads(static_cast<bool>(fadeOut_));
+    textures.finishPreloads();
     if (!paused_) {
         scheduler_.update(step);
         actions_.update(step);

@@ -1,5 +1,6 @@
 #include "eng/Texture.h"
 #include "backend/SdlHandles.h"
+#include "backend/TextureUpload.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
 #include "eng/Image.h"
@@ -59,6 +60,26 @@ Texture* Texture::createWithPixels(PixelsHandle* pixels) {
     return t;
 }
 
+Texture* Texture::createDecodedInPlace(const std::string& fullPath) {
+    Renderer* r = Director::getInstance()->getRenderer();
+    if (!r || !r->handle()) return nullptr;
+    bool opaque = false;
+    SDL_Texture* tex = backend::decodePngIntoTexture(backend::sdl(r->handle()), fullPath, opaque);
+    if (!tex) return nullptr;
+    auto* t = new (std::nothrow) Texture();
+    if (!t) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    liveTextures().insert(t);
+    SDL_QueryTexture(tex, nullptr, nullptr, &t->w_, &t->h_);
+    t->opaque_ = opaque;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    t->tex_ = backend::handle(tex);
+    t->autorelease();
+    return t;
+}
+
 Texture* Texture::createWithImage(Image* image) {
     if (!image || !image->handle()) return nullptr;
     return createWithPixels(image->handle());
@@ -78,6 +99,8 @@ struct TextureCache::Preloader {
     std::map<std::string, Image*> done;                   // null: could not decode
     std::set<std::string> asked;                          // main thread only
     bool stop = false;
+    bool held = false;   // the screen being left still holds its pictures
+    bool urgent = false; // a screen waits for one of ours: decode even when held
     std::thread worker;
 
     Preloader() : worker([this] { run(); }) {}
@@ -95,7 +118,9 @@ struct TextureCache::Preloader {
     void run() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            changed.wait(lock, [this] { return stop || (!todo.empty() && done.empty()); });
+            changed.wait(lock, [this] {
+                return stop || (!todo.empty() && done.empty() && (!held || urgent));
+            });
             if (stop) {
                 SDL_TLSCleanup(); // a decoding error left SDL's message in this thread's storage
                 return;
@@ -115,18 +140,30 @@ struct TextureCache::Preloader {
     /// and `wait` is false. Waits otherwise (the worker is then busy with one of ours).
     std::pair<std::string, Image*> next(const std::string& wanted, bool wait) {
         std::unique_lock<std::mutex> lock(mutex);
-        if (wait)
+        if (wait) {
+            urgent = held;
+            if (urgent) changed.notify_all();
             changed.wait(lock, [&] { return !done.empty(); });
-        else if (done.empty())
+            urgent = false;
+        } else if (done.empty()) {
             return {};
+        }
         auto it = done.find(wanted);
         if (it == done.end()) it = done.begin();
         std::pair<std::string, Image*> got = *it;
-        done.erase(it);
-        lock.unlock();
-        changed.notify_all(); // the worker may go on
+        it->second = nullptr; // the caller's now
         asked.erase(got.first);
         return got;
+    }
+
+    /// The picture `next` gave is a texture now: only then does the worker decode another, so
+    /// a picture, its texture and the next picture are never held at once.
+    void taken(const std::string& file) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done.erase(file);
+        }
+        changed.notify_all();
     }
 };
 
@@ -147,7 +184,10 @@ Texture* TextureCache::insert(const std::string& file, Image* decoded, bool spar
         return nullptr;
     }
     Texture* t = Texture::createWithImage(decoded);
-    if (!t) return nullptr;
+    return t ? keep(file, t, spared) : nullptr;
+}
+
+Texture* TextureCache::keep(const std::string& file, Texture* t, bool spared) {
     auto slash = file.find_last_of('/');
     t->setFileName(slash == std::string::npos ? file : file.substr(slash + 1));
     t->retain();
@@ -164,15 +204,18 @@ Texture* TextureCache::addImage(const std::string& file) {
     while (preloader_ && preloader_->asked.count(file)) {
         auto [got, decoded] = preloader_->next(file, true);
         RefPtr<Image> img(decoded);
-        if (img) img->release(); // RefPtr holds the only reference
-        if (got == file) return insert(file, img.get(), false);
-        insert(got, img.get(), true); // one queued before ours
+        if (img) img->release();                          // RefPtr holds the only reference
+        Texture* t = insert(got, img.get(), got != file); // else one queued before ours
+        img.reset();
+        preloader_->taken(got);
+        if (got == file) return t;
     }
     std::string path = FileUtils::getInstance().fullPathForFilename(file);
     if (path.empty()) {
         log("texture: %s not found", file.c_str());
         return nullptr;
     }
+    if (Texture* t = Texture::createDecodedInPlace(path)) return keep(file, t, false);
     RefPtr<Image> img(Image::create());
     img->release(); // RefPtr holds the only reference
     return insert(file, img->initWithImageFile(path) ? img.get() : nullptr, false);
@@ -184,13 +227,22 @@ void TextureCache::preload(const std::vector<std::string>& files) {
     (void)files;
 #else
     for (const std::string& file : files) {
-        if (cache_.count(file) || (preloader_ && preloader_->asked.count(file))) continue;
+        auto cached = cache_.find(file);
+        if (cached != cache_.end()) {
+            // Wanted again: it must outlive the purge of the screen it was left over from.
+            cached->second.spared = true;
+            continue;
+        }
+        if (preloader_ && preloader_->asked.count(file)) continue;
         std::string path = FileUtils::getInstance().fullPathForFilename(file);
         if (path.empty()) {
             log("texture: %s not found", file.c_str());
             continue;
         }
-        if (!preloader_) preloader_ = std::make_unique<Preloader>();
+        if (!preloader_) {
+            preloader_ = std::make_unique<Preloader>();
+            holdPreloads(preloadsHeld_);
+        }
         preloader_->asked.insert(file);
         {
             std::lock_guard<std::mutex> lock(preloader_->mutex);
@@ -201,8 +253,19 @@ void TextureCache::preload(const std::vector<std::string>& files) {
 #endif
 }
 
+void TextureCache::holdPreloads(bool hold) {
+    preloadsHeld_ = hold;
+    if (!preloader_) return;
+    {
+        std::lock_guard<std::mutex> lock(preloader_->mutex);
+        if (preloader_->held == hold) return;
+        preloader_->held = hold;
+    }
+    preloader_->changed.notify_all();
+}
+
 void TextureCache::finishPreloads(int most) {
-    if (!preloader_ || preloader_->asked.empty()) return;
+    if (!preloader_ || preloader_->asked.empty() || preloadsHeld_) return;
     for (int i = 0; i < most; ++i) {
         if (preloader_->asked.empty()) return;
         auto [got, decoded] = preloader_->next("", waitForPreloads_);
@@ -210,6 +273,8 @@ void TextureCache::finishPreloads(int most) {
         RefPtr<Image> img(decoded);
         if (img) img->release();
         insert(got, img.get(), true);
+        img.reset();
+        preloader_->taken(got);
     }
 }
 

@@ -187,6 +187,79 @@ TEST_F(RendererTest, PreloadedPicturesWaitOneScreenChangeAndMissingOnesAreLogged
     EXPECT_TRUE(logged("broken.png"));
 }
 
+// The next screen's pictures are not piled on the one being left: they wait for its fade to end,
+// unless the new screen asks for one of them at once.
+TEST_F(RendererTest, PreloadsWaitForTheFadeToEndButAScreenAskingGetsThemAtOnce) {
+    auto& cache = TextureCache::getInstance();
+    auto settle = [&](int n) {
+        for (int i = 0; i < n; ++i) SDL_Delay(2), engine->frames(1);
+    };
+    add("red.png", {0, 0});
+    Director::getInstance()->replaceScene(Scene::create(), 0.5f);
+    cache.preload({"white.png"});
+    settle(20); // under the 30 frames of the fade
+    EXPECT_TRUE(Director::getInstance()->isTransitioning());
+    EXPECT_EQ(cache.size(), 1u) << "only red.png, still shown";
+    settle(40);
+    EXPECT_FALSE(Director::getInstance()->isTransitioning());
+    EXPECT_EQ(cache.size(), 1u) << "red.png went with its screen, white.png arrived";
+    EXPECT_NE(cache.addImage("white.png"), nullptr);
+
+    Director::getInstance()->replaceScene(Scene::create(), 0.5f);
+    cache.preload({"glass.png"});
+    settle(2);
+    Texture* asked = cache.addImage("glass.png");
+    ASSERT_NE(asked, nullptr) << "a held preload still reaches a screen that asks for it";
+    EXPECT_EQ(asked->getPixelsWide(), 10);
+}
+
+// Pictures the cache loads itself skip the decoded copy where they can; every kind of PNG must
+// still draw as it does when made from a decoded Image.
+TEST_F(RendererTest, CachedPicturesDrawAsTheirDecodedImagesForEveryKindOfPng) {
+    namespace fs = std::filesystem;
+    const char* files[] = {"basn6a08.png", "basi6a08.png", "bgwn6a08.png", "tbwn3p08.png",
+                           "basn6a16.png", "basn0g08.png", "basn2c08.png", "basi3p02.png"};
+    for (const char* f : files) {
+        std::string from = testing_support::fixture(std::string("pngsuite/") + f);
+        ASSERT_FALSE(from.empty());
+        fs::copy_file(from, dir.file(f));
+    }
+    writePicture(dir.file("opaque.png"), 32, 32, {10, 200, 30, 255});
+    auto& cache = TextureCache::getInstance();
+    auto check = [&](const std::string& f) {
+        SCOPED_TRACE(f);
+        scene->removeAllChildren();
+        Texture* cached = cache.addImage(f);
+        ASSERT_NE(cached, nullptr);
+        RefPtr<Image> decoded(Image::create());
+        decoded->release();
+        ASSERT_TRUE(decoded->initWithImageFile(dir.file(f)));
+        RefPtr<Texture> made(Texture::createWithImage(decoded.get()));
+        ASSERT_TRUE(made);
+        EXPECT_EQ(cached->getPixelsWide(), made->getPixelsWide());
+        EXPECT_EQ(cached->getPixelsHigh(), made->getPixelsHigh());
+        EXPECT_EQ(cached->isOpaque(), made->isOpaque());
+        for (auto [tex, x] : {std::pair{cached, 0.f}, std::pair{made.get(), 100.f}}) {
+            Sprite* s = Sprite::createWithTexture(tex);
+            s->setAnchorPoint({0, 0});
+            s->setPosition(x, 0);
+            scene->addChild(s);
+        }
+        Shot got = shot();
+        int h = got.image->getHeight();
+        for (int y = 0; y < cached->getPixelsHigh(); ++y)
+            for (int x = 0; x < cached->getPixelsWide(); ++x) {
+                Color4B a = got.at(x, h - 1 - y), b = got.at(100 + x, h - 1 - y);
+                ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
+                    << "at " << x << "," << y;
+            }
+    };
+    for (const char* f : files) check(f);
+    check("opaque.png");
+    EXPECT_TRUE(cache.addImage("opaque.png")->isOpaque());
+    EXPECT_FALSE(cache.addImage("basn6a08.png")->isOpaque());
+}
+
 TEST(AudioWithoutDevice, FilesStillDecodeAndEveryEffectIsReported) {
     testing_support::TempDir dir;
     std::filesystem::copy_file(std::string(SKYVOLT_SOURCE_ASSETS) + "/fire00.wav",

@@ -168,14 +168,14 @@ TEST_F(GameplayTest, LeavingTheScreenFreesItAndItsInstances) {
     // Warm the texture cache, then compare a second visit against the first.
     start(5);
     layer()->goLayer(1);
-    frames(40);
+    frames(80); // fade, pool, and the title's pictures decoded ahead after the fade
     const long baseline = eng::Ref::liveObjects();
 
     eng::Director::getInstance()->replaceScene(GameLayer::scene(5), 0);
     frames(5);
     EXPECT_NE(GameLayer::getInstance(), nullptr);
     layer()->goLayer(1);
-    frames(40); // fade and pool
+    frames(80); // as above
     EXPECT_EQ(GameLayer::getInstance(), nullptr);
     EXPECT_EQ(Manager::getInstance(), nullptr);
     EXPECT_EQ(BackImage::getInstance(), nullptr);

@@ -32,8 +32,11 @@ class Texture : public Ref {
     static void invalidateAll();
 
   private:
+    friend class TextureCache;
     Texture() = default;
     ~Texture() override;
+    /// Decoded straight into the renderer's texture when it can take that; null otherwise.
+    static Texture* createDecodedInPlace(const std::string& fullPath);
     TextureHandle* tex_ = nullptr;
     int w_ = 0, h_ = 0;
     bool opaque_ = false;
@@ -52,6 +55,9 @@ class TextureCache {
     void preload(const std::vector<std::string>& files);
     /// Turns up to `most` decoded pictures into textures (once a frame, from the director).
     void finishPreloads(int most = 1);
+    /// While held, preloads neither decode nor become textures (unless a screen asks for one):
+    /// a screen being left still holds its pictures, and the next screen's would pile on them.
+    void holdPreloads(bool hold);
     /// Headless runs are repeatable: each frame then waits for the next preloaded picture
     /// instead of taking it only when the worker happens to be done.
     void setWaitForPreloads(bool wait) { waitForPreloads_ = wait; }
@@ -64,6 +70,7 @@ class TextureCache {
   private:
     TextureCache();
     Texture* insert(const std::string& file, Image* decoded, bool spared);
+    Texture* keep(const std::string& file, Texture* t, bool spared);
     struct Entry {
         Texture* texture;
         bool spared; // preloaded and not asked for yet
@@ -72,6 +79,7 @@ class TextureCache {
     struct Preloader;
     std::unique_ptr<Preloader> preloader_;
     bool waitForPreloads_ = false;
+    bool preloadsHeld_ = false;
 };
 
 } // namespace eng
