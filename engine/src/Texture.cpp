@@ -156,6 +156,14 @@ struct TextureCache::Preloader {
         return got;
     }
 
+    void hold(bool on) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            held = on;
+        }
+        changed.notify_all();
+    }
+
     /// The picture `next` gave is a texture now: only then does the worker decode another, so
     /// a picture, its texture and the next picture are never held at once.
     void taken(const std::string& file) {
@@ -229,8 +237,8 @@ void TextureCache::preload(const std::vector<std::string>& files) {
     for (const std::string& file : files) {
         auto cached = cache_.find(file);
         if (cached != cache_.end()) {
-            // Wanted again: it must outlive the purge of the screen it was left over from.
-            cached->second.spared = true;
+            // Left over from a screen and wanted again: it must outlive that screen's purge.
+            if (cached->second.texture->getReferenceCount() == 1) cached->second.spared = true;
             continue;
         }
         if (preloader_ && preloader_->asked.count(file)) continue;
@@ -241,7 +249,7 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         }
         if (!preloader_) {
             preloader_ = std::make_unique<Preloader>();
-            holdPreloads(preloadsHeld_);
+            preloader_->hold(preloadsHeld_);
         }
         preloader_->asked.insert(file);
         {
@@ -254,14 +262,9 @@ void TextureCache::preload(const std::vector<std::string>& files) {
 }
 
 void TextureCache::holdPreloads(bool hold) {
+    if (hold == preloadsHeld_) return; // asked every frame
     preloadsHeld_ = hold;
-    if (!preloader_) return;
-    {
-        std::lock_guard<std::mutex> lock(preloader_->mutex);
-        if (preloader_->held == hold) return;
-        preloader_->held = hold;
-    }
-    preloader_->changed.notify_all();
+    if (preloader_) preloader_->hold(hold);
 }
 
 void TextureCache::finishPreloads(int most) {
