@@ -42,6 +42,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     }
     eng::FileUtils::getInstance().setSearchPaths({folder});
     eng::FileUtils::getInstance().setSearchResolutionsOrder({folder});
+    // The promotion strip's captions: their fonts are found and opened meanwhile.
+    eng::Label::prepareFonts({{FONT_BOLD, CAPTION_SIZE}});
 
     // The first screen's pictures decode on the workers while the save opens and the sounds load
     // here, so that building the screen only makes textures. The title comes first on every
