@@ -37,6 +37,10 @@ void Texture::invalidateAll() {
 }
 
 Texture* Texture::createWithPixels(PixelsHandle* pixels) {
+    return createWithPixels(pixels, backend::isOpaque(backend::sdl(pixels)));
+}
+
+Texture* Texture::createWithPixels(PixelsHandle* pixels, bool opaque) {
     SDL_Surface* surface = backend::sdl(pixels);
     if (!surface || surface->w <= 0 || surface->h <= 0) return nullptr;
     auto* t = new (std::nothrow) Texture();
@@ -44,7 +48,7 @@ Texture* Texture::createWithPixels(PixelsHandle* pixels) {
     liveTextures().insert(t);
     t->w_ = surface->w;
     t->h_ = surface->h;
-    t->opaque_ = backend::isOpaque(surface);
+    t->opaque_ = opaque;
     Renderer* r = Director::getInstance()->getRenderer();
     if (r && r->handle()) {
         SDL_Texture* tex = SDL_CreateTextureFromSurface(backend::sdl(r->handle()), surface);
@@ -63,7 +67,7 @@ Texture* Texture::createWithPixels(PixelsHandle* pixels) {
 
 Texture* Texture::createWithImage(Image* image) {
     if (!image || !image->handle()) return nullptr;
-    return createWithPixels(image->handle());
+    return createWithPixels(image->handle(), image->isOpaque());
 }
 
 Size Texture::getContentSize() const {

@@ -27,12 +27,15 @@ class Image : public Ref {
     /// The pixel at (x, y), top row 0; transparent black outside the picture.
     Color4B getPixel(int x, int y) const;
     PixelsHandle* handle() const { return pixels_; }
+    /// True when every pixel is fully opaque (found while decoding).
+    bool isOpaque() const { return opaque_; }
 
   private:
     Image() = default;
     ~Image() override;
     bool adopt(PixelsHandle* decoded);
     PixelsHandle* pixels_ = nullptr;
+    bool opaque_ = false;
 };
 
 } // namespace eng
