@@ -21,6 +21,8 @@ class Image : public Ref {
     /// The width and height a PNG or JPEG header declares, without decoding. False for other bytes.
     static bool peekSize(const unsigned char* data, size_t len, unsigned& w, unsigned& h);
     static constexpr unsigned kMaxSide = 4096;
+    /// The largest picture file read whole into memory.
+    static constexpr size_t kMaxFileBytes = 64u << 20;
     bool initWithImageFile(const std::string& fullPath);
     int getWidth() const;
     int getHeight() const;
