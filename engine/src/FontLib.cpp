@@ -37,7 +37,6 @@ bool load(FontLib& f) {
     if (!fc) return false;
     bool ok = bind(ttf, "TTF_WasInit", f.wasInit) && bind(ttf, "TTF_Init", f.init) &&
               bind(ttf, "TTF_OpenFontIndex", f.openFontIndex) &&
-              bind(ttf, "TTF_OpenFontIndexRW", f.openFontIndexRW) &&
               bind(ttf, "TTF_GlyphIsProvided32", f.glyphIsProvided32) &&
               bind(ttf, "TTF_SetFontWrappedAlign", f.setFontWrappedAlign) &&
               bind(ttf, "TTF_RenderUTF8_Blended_Wrapped", f.renderUtf8BlendedWrapped) &&
@@ -56,7 +55,6 @@ bool load(FontLib& f) {
     f.wasInit = TTF_WasInit;
     f.init = TTF_Init;
     f.openFontIndex = TTF_OpenFontIndex;
-    f.openFontIndexRW = TTF_OpenFontIndexRW;
     f.glyphIsProvided32 = TTF_GlyphIsProvided32;
     f.setFontWrappedAlign = TTF_SetFontWrappedAlign;
     f.renderUtf8BlendedWrapped = TTF_RenderUTF8_Blended_Wrapped;

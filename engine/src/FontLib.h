@@ -15,7 +15,6 @@ struct FontLib {
     decltype(&TTF_WasInit) wasInit;
     decltype(&TTF_Init) init;
     decltype(&TTF_OpenFontIndex) openFontIndex;
-    decltype(&TTF_OpenFontIndexRW) openFontIndexRW;
     decltype(&TTF_GlyphIsProvided32) glyphIsProvided32;
     decltype(&TTF_SetFontWrappedAlign) setFontWrappedAlign;
     decltype(&TTF_RenderUTF8_Blended_Wrapped) renderUtf8BlendedWrapped;

@@ -12,13 +12,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-#ifdef SKYVOLT_FONTCONFIG
-#include <cstdint>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace eng {
 
@@ -37,7 +30,6 @@ struct FontState {
     bool fallbackKnown = false;
     FontFile fallback;
     std::map<std::pair<std::string, int>, TTF_Font*> open;
-    std::map<std::string, std::pair<void*, size_t>> mapped; // font files, whole
     std::map<std::string, bool> told;
     std::vector<std::string> notes; // log lines from the warm-up, written on the main thread
 };
@@ -188,26 +180,6 @@ FontFile fallbackFont() {
     return st.fallback;
 }
 
-#ifdef SKYVOLT_FONTCONFIG
-// A font file mapped whole, once, for the whole process; null if it cannot be.
-const std::pair<void*, size_t>* mapFile(const std::string& path) {
-    auto& maps = state().mapped;
-    auto it = maps.find(path);
-    if (it != maps.end()) return it->second.first ? &it->second : nullptr;
-    std::pair<void*, size_t> m{nullptr, 0};
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        st.st_size < INT32_MAX) {
-        void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p != MAP_FAILED) m = {p, size_t(st.st_size)};
-    }
-    if (fd >= 0) ::close(fd);
-    maps[path] = m;
-    return m.first ? &maps[path] : nullptr;
-}
-#endif
-
 TTF_Font* openFont(const FontLib& ttf, const FontFile& f, int px) {
     if (f.path.empty()) return nullptr;
     if (!ttf.wasInit() && ttf.init() != 0) return nullptr;
@@ -215,14 +187,7 @@ TTF_Font* openFont(const FontLib& ttf, const FontFile& f, int px) {
     auto key = std::make_pair(f.path + "#" + std::to_string(f.index), px);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;
-    TTF_Font* font = nullptr;
-#ifdef SKYVOLT_FONTCONFIG
-    // From memory: FreeType reads a glyph in many small pieces, each a seek and a read on a file.
-    if (const auto* mem = mapFile(f.path))
-        font = ttf.openFontIndexRW(SDL_RWFromConstMem(mem->first, static_cast<int>(mem->second)), 1,
-                                   px, f.index);
-#endif
-    if (!font) font = ttf.openFontIndex(f.path.c_str(), px, f.index);
+    TTF_Font* font = ttf.openFontIndex(f.path.c_str(), px, f.index);
     if (!font) state().notes.push_back("label: cannot open font " + f.path);
     return fonts[key] = font;
 }
