@@ -91,30 +91,42 @@ struct TextureCache::Preloader {
     };
 
     std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Job> jobs;        // in the order asked; finished ones until taken
-    size_t heldBytes = 0;        // started and not yet taken
+    std::condition_variable changed; // a picture is decoded, or a worker has left
+    std::deque<Job> jobs;            // in the order asked; finished ones until taken
+    size_t heldBytes = 0;            // started and not yet taken
     std::string urgent;          // the main thread waits for this one: it goes first, over budget
     std::set<std::string> asked; // main thread only
     bool stop = false;
-    std::vector<std::thread> workers;
+    // Workers start when there is work and leave when there is none they may start, so that
+    // quitting has no idle threads to wake and join.
+    int workers = 0;
+    const int maxWorkers;
 
-    Preloader() {
-        unsigned cores = std::thread::hardware_concurrency();
-        unsigned n = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u);
-        for (unsigned i = 0; i < n; ++i) workers.emplace_back([this] { run(); });
-    }
+    Preloader() : maxWorkers(workerCount()) {}
     ~Preloader() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stop = true;
-            // Quitting waits only for the pictures being decoded now, not for the queue.
-            for (Job& j : jobs)
-                if (j.image) j.image->release(), j.image = nullptr;
-            jobs.clear();
+        std::unique_lock<std::mutex> lock(mutex);
+        stop = true;
+        // Quitting waits only for the pictures being decoded now, not for the queue.
+        for (Job& j : jobs)
+            if (j.image) j.image->release(), j.image = nullptr;
+        jobs.clear();
+        changed.wait(lock, [this] { return workers == 0; });
+    }
+
+    static int workerCount() {
+        unsigned cores = std::thread::hardware_concurrency();
+        return static_cast<int>(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u));
+    }
+
+    // Under the lock: workers for the jobs not started yet, up to the most allowed.
+    void spawn() {
+        if (stop) return;
+        int waiting = 0;
+        for (const Job& j : jobs) waiting += !j.started;
+        while (workers < std::min(maxWorkers, waiting)) {
+            ++workers;
+            std::thread([this] { run(); }).detach();
         }
-        changed.notify_all();
-        for (std::thread& w : workers) w.join();
     }
 
     // The next job to start, or null: the urgent one first, else the oldest that fits.
@@ -132,9 +144,11 @@ struct TextureCache::Preloader {
     void run() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            Job* job = nullptr;
-            changed.wait(lock, [&] { return stop || (job = pick()) != nullptr; });
-            if (stop) {
+            Job* job = stop ? nullptr : pick();
+            if (!job) {
+                --workers;
+                changed.notify_all();
+                lock.unlock();
                 SDL_TLSCleanup(); // a decoding error left SDL's message in this thread's storage
                 return;
             }
@@ -162,11 +176,9 @@ struct TextureCache::Preloader {
         Job j;
         j.file = file, j.path = path, j.bytes = decodedBytes(path);
         asked.insert(file);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            jobs.push_back(std::move(j));
-        }
-        changed.notify_all();
+        std::lock_guard<std::mutex> lock(mutex);
+        jobs.push_back(std::move(j));
+        spawn();
     }
 
     /// Takes `file` once decoded, waiting for it (it then goes first). Null: could not decode.
@@ -177,7 +189,7 @@ struct TextureCache::Preloader {
                                 [&](const Job& j) { return j.file == file; });
         };
         urgent = file;
-        changed.notify_all();
+        spawn(); // a worker that left over the budget may take it now
         changed.wait(lock, [&] { return find()->finished; });
         return pop(lock, find());
     }
@@ -197,8 +209,8 @@ struct TextureCache::Preloader {
         asked.erase(it->file);
         if (urgent == it->file) urgent.clear();
         jobs.erase(it);
+        spawn(); // the budget has room again
         lock.unlock();
-        changed.notify_all(); // a worker may start the next one
         return img;
     }
 
