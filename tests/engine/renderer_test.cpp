@@ -187,6 +187,28 @@ TEST_F(RendererTest, PreloadedPicturesWaitOneScreenChangeAndMissingOnesAreLogged
     EXPECT_TRUE(logged("broken.png"));
 }
 
+// Pictures decoded ahead that together pass the workers' memory budget: asking for the last one
+// first still gets it at once (it goes ahead of the budget, never waits behind pictures nobody
+// has taken), and a waiting run then turns exactly one more into a texture each frame.
+TEST_F(RendererTest, PicturesDecodedAheadOverTheBudgetComeOnePerFrameAndAskedOnesJumpTheQueue) {
+    auto& cache = TextureCache::getInstance();
+    const std::vector<std::string> big = {"big0.png", "big1.png", "big2.png", "big3.png"};
+    for (size_t i = 0; i < big.size(); ++i)
+        writePicture(dir.file(big[i]), 1100, 1100, {uint8_t(40 * i), 0, 0, 255}); // 4.6 MiB each
+    cache.preload(big);
+    SDL_Delay(50); // the first ones decode meanwhile
+    Texture* last = cache.addImage("big3.png");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getPixelsWide(), 1100);
+    EXPECT_EQ(cache.size(), 1u) << "only the one asked for became a texture";
+    for (size_t frame = 1; frame < big.size(); ++frame) {
+        engine->frames(1);
+        EXPECT_EQ(cache.size(), 1 + frame) << "one more each frame, waited for";
+    }
+    engine->frames(1);
+    EXPECT_EQ(cache.size(), big.size());
+}
+
 // Opacity is found while decoding (on the worker for preloaded pictures), so one pixel short of
 // opaque anywhere, the last one included, keeps the picture blended.
 TEST_F(RendererTest, OpacityIsFoundWhileDecodingWhicheverWayThePictureComes) {
