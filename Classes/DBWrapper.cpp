@@ -112,6 +112,7 @@ void DBWrapper::createTable() {
         eng::log("初期データ 設定済み : %s", err.c_str());
     }
     closeDB(db);
+    eng::FileUtils::getInstance().persistWritable();
 }
 
 int DBWrapper::lastOpenCode() {

@@ -1,5 +1,6 @@
 #include "UserTable.h"
 #include "DBWrapper.h"
+#include "eng/FileUtils.h"
 #include "eng/Log.h"
 #include <climits>
 #include <cmath>
@@ -118,4 +119,5 @@ void UserTable::save() {
     sqlite3_free(err);
     sqlite3_free(sql);
     dbw->closeDB(db);
+    eng::FileUtils::getInstance().persistWritable();
 }

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <map>
 #include <vector>
-#ifndef __ANDROID__
+#if !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
 #include <fontconfig/fontconfig.h>
 #endif
 
@@ -31,6 +31,20 @@ FontFile matchFont(const std::string& pattern) {
     const bool ja = pattern.find("lang=ja") != std::string::npos;
     for (const std::string& path : ja ? japanese : latin) {
         if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+            SDL_RWclose(rw);
+            return {path, 0};
+        }
+    }
+    return {};
+}
+#elif defined(__EMSCRIPTEN__)
+// The web page ships two fonts in its data file: a Latin bold face, and a Japanese bold face cut
+// down to the characters the game shows.
+FontFile matchFont(const std::string& pattern) {
+    const bool ja = pattern.find("lang=ja") != std::string::npos;
+    for (const char* path :
+         {ja ? "/fonts/ja-bold.otf" : "/fonts/latin-bold.ttf", "/fonts/ja-bold.otf"}) {
+        if (SDL_RWops* rw = SDL_RWFromFile(path, "rb")) {
             SDL_RWclose(rw);
             return {path, 0};
         }

@@ -179,6 +179,10 @@ Texture* TextureCache::addImage(const std::string& file) {
 }
 
 void TextureCache::preload(const std::vector<std::string>& files) {
+#ifdef __EMSCRIPTEN__
+    // A page has no threads to decode on: each picture is decoded when it is first used.
+    (void)files;
+#else
     for (const std::string& file : files) {
         if (cache_.count(file) || (preloader_ && preloader_->asked.count(file))) continue;
         std::string path = FileUtils::getInstance().fullPathForFilename(file);
@@ -194,6 +198,7 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         }
         preloader_->changed.notify_all();
     }
+#endif
 }
 
 void TextureCache::finishPreloads(int most) {

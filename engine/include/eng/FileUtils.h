@@ -1,5 +1,6 @@
 // Finding and reading asset files, and the writable folder.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,11 +31,18 @@ class FileUtils {
     void setWritablePath(const std::string& dir);
     /// The per-user data folder when none is given.
     static std::string defaultWritablePath(const std::string& app);
+    /// Called after a save: where the writable folder is only a copy in memory (a browser's),
+    /// the runtime's hook writes it through to lasting storage. Nothing to do elsewhere.
+    void persistWritable() const {
+        if (persist_) persist_();
+    }
+    void setPersistHook(std::function<void()> hook) { persist_ = std::move(hook); }
 
   private:
     std::string root_;
     std::string writable_ = "./";
     std::vector<std::string> searchPaths_, resolutions_;
+    std::function<void()> persist_;
 };
 
 } // namespace eng

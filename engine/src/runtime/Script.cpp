@@ -12,8 +12,9 @@ bool toLong(const std::string& s, long& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 bool toFloat(const std::string& s, float& out) {
-#ifdef __ANDROID__
-    // The phone's C++ library has no floating-point from_chars; its C locale is fixed.
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
+    // The phone's and the browser's C++ libraries have no floating-point from_chars; their C
+    // locale is fixed.
     char* end = nullptr;
     out = std::strtof(s.c_str(), &end);
     return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);

@@ -1,0 +1,272 @@
+#include "eng/WebRuntime.h"
+#include "eng/Application.h"
+#include "eng/Audio.h"
+#include "eng/Director.h"
+#include "eng/FileUtils.h"
+#include "eng/Http.h"
+#include "eng/Log.h"
+#include "eng/Settings.h"
+#include "eng/Trace.h"
+#include "eng/View.h"
+#include "runtime/DesktopInput.h"
+#include "runtime/Lifecycle.h"
+#include "runtime/Session.h"
+#include "web/WebTarget.h"
+#include <SDL.h>
+#include <cmath>
+#include <emscripten.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace eng {
+
+namespace {
+
+// Writes the mounted save folder through to IndexedDB. One write at a time: a save made while one
+// is under way is written when it ends. The result comes back as a log line.
+EM_JS(void, persistSaveFolder, (), {
+    var s = Module.skyvoltSync || (Module.skyvoltSync = {busy : false, again : false});
+    if (s.busy) {
+        s.again = true;
+        return;
+    }
+    function run() {
+        s.busy = true;
+        s.again = false;
+        FS.syncfs(
+            false, function(err) {
+                s.busy = false;
+                Module.ccall('skyvolt_web_saved', null, ['number'], [err ? 0 : 1]);
+                if (s.again) run();
+            });
+    }
+    run();
+});
+
+struct WebRun {
+    RunOptions options;
+    std::unique_ptr<runtime::Session> session;
+    std::vector<ScriptCommand> script;
+    size_t cursor = 0;
+    long frame = 0;
+    double last = 0, owed = 0;
+    bool held = false, stopped = false, drawn = false;
+    std::map<SDL_FingerID, int> fingers;
+    int nextFinger = 1;
+    std::unique_ptr<runtime::DesktopInput> input; // keys and controllers, as on the desktop
+    std::unique_ptr<runtime::Lifecycle> lifecycle;
+};
+WebRun* g_run = nullptr;
+
+Vec2 toDesign(float px, float py) {
+    View* v = Director::getInstance()->getOpenGLView();
+    return v ? v->frameToDesign({px, py}) : Vec2(px, py);
+}
+
+// Input as on the desktop: the mouse is touch 0, fingers are touches, keys and controllers go
+// through the desktop's mapping.
+void pumpEvents(WebRun& r) {
+    runtime::Session& s = *r.session;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        // The page hidden (another tab, the phone's home screen) is the background, shown again
+        // the foreground. Focus is not: a page loses it to its own address bar.
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_HIDDEN) r.lifecycle->background();
+            if (e.window.event == SDL_WINDOWEVENT_SHOWN) r.lifecycle->foreground();
+            continue;
+        }
+        if (r.lifecycle->onSdlEvent(e)) continue;
+        if (r.input->handle(e)) continue;
+        switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            s.touches(
+                e.type == SDL_MOUSEBUTTONDOWN ? TouchPhase::Began : TouchPhase::Ended,
+                {{0, toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y))}});
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+            s.touches(TouchPhase::Moved, {{0, toDesign(static_cast<float>(e.motion.x),
+                                                       static_cast<float>(e.motion.y))}});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            Size ps = s.target()->pixelSize();
+            Vec2 p = toDesign(e.tfinger.x * ps.width, e.tfinger.y * ps.height);
+            int id;
+            if (e.type == SDL_FINGERDOWN)
+                id = r.fingers[e.tfinger.fingerId] = r.nextFinger++;
+            else if (r.fingers.count(e.tfinger.fingerId))
+                id = r.fingers[e.tfinger.fingerId];
+            else
+                break;
+            if (e.type == SDL_FINGERUP) r.fingers.erase(e.tfinger.fingerId);
+            s.touches(e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                      : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                               : TouchPhase::Moved,
+                      {{id, p}});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void stop(WebRun& r) {
+    r.stopped = true;
+    Trace::getInstance().event("quit");
+    log("web: the game has ended");
+    emscripten_cancel_main_loop();
+}
+
+// Script outputs: a dump goes to the console; a screenshot holds the frame for the page.
+void afterFrame(WebRun& r, const std::vector<ScriptCommand>& outs, long frame) {
+    for (auto& c : outs) {
+        if (c.verb == ScriptCommand::Verb::Dump) {
+            log("web: dump %s", runtime::Session::dump(frame).c_str());
+        } else {
+            r.held = true;
+            log("web: screenshot %ld %s", frame, c.path.c_str());
+        }
+    }
+}
+
+void tick() {
+    WebRun& r = *g_run;
+    if (r.stopped) return;
+    Director* d = Director::getInstance();
+    pumpEvents(r);
+    if (d->isEnding()) return stop(r);
+    double now = emscripten_get_now() / 1000.0;
+    if (!d->isAnimating() || r.held) {
+        r.last = now; // a stopped loop owes no frames when it starts again
+        return;
+    }
+    double interval = d->getAnimationInterval();
+    int steps;
+    if (r.cursor < r.script.size()) {
+        steps = 1; // a script plays frame by frame, whatever the clock says
+        r.owed = 0;
+    } else {
+        r.owed += now - r.last;
+        steps = static_cast<int>(std::floor(r.owed / interval));
+        r.owed -= steps * interval;
+        if (steps > 4) steps = 4, r.owed = 0; // a stall: go on rather than rush to catch up
+    }
+    r.last = now;
+    for (int i = 0; i < steps; ++i) {
+        std::vector<ScriptCommand> outs;
+        bool quit = r.session->applyScriptFrame(r.script, r.cursor, r.frame, outs);
+        d->mainLoop(static_cast<float>(interval), i == steps - 1);
+        if (i == steps - 1) {
+            r.session->target()->present();
+            if (!r.drawn) log("web: first frame drawn at %.0f ms", now * 1000.0);
+            r.drawn = true;
+        }
+        afterFrame(r, outs, r.frame);
+        ++r.frame;
+        if (quit || d->isEnding()) return stop(r);
+        if (r.held) break;
+    }
+}
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+} // namespace
+
+bool runGameWeb(const RunOptions& o, const std::string& settingsIni, Application& app,
+                const std::function<void(int)>& openStage) {
+    auto* r = new WebRun(); // lives as long as the page
+    r->options = o;
+    if (!o.script.empty()) {
+        std::string text, err;
+        if (!readFile(o.script, text)) {
+            log("web: cannot read script %s", o.script.c_str());
+            return false;
+        }
+        if (!parseScript(text, r->script, err)) {
+            log("web: %s: %s", o.script.c_str(), err.c_str());
+            return false;
+        }
+        std::stable_sort(r->script.begin(), r->script.end(),
+                         [](auto& a, auto& b) { return a.frame < b.frame; });
+    }
+    FileUtils& fu = FileUtils::getInstance();
+    fu.setWritablePath(o.dataDir.empty() ? "/save" : o.dataDir);
+    fu.setPersistHook([] { persistSaveFolder(); });
+    std::string err;
+    if (!settingsIni.empty() && !Settings::getInstance().loadIni(settingsIni, &err)) {
+        log("web: settings: %s", err.c_str());
+        return false;
+    }
+    for (auto& [k, v] : o.sets)
+        if (!Settings::getInstance().set(k, v, &err)) {
+            log("web: settings: %s", err.c_str());
+            return false;
+        }
+    if (!o.trace.empty()) {
+        if (!Trace::getInstance().open(o.trace))
+            log("web: cannot write trace %s", o.trace.c_str());
+        else if (o.trace == "/dev/stdout")
+            setLogToStderr(false); // the trace carries every line
+    }
+
+    runtime::initSdlOnce(true);
+    auto target = std::make_unique<backend::WebTarget>(o.frameW, o.frameH);
+    if (!target->ok()) return false;
+    // Making the WebGL renderer hides and shows the canvas's window once: no leave and return.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
+    View::setDefaultFrameSize(target->pixelSize());
+    Director::destroyInstance();
+    r->session = std::make_unique<runtime::Session>(std::move(target));
+    runtime::Session* session = r->session.get();
+    r->lifecycle = std::make_unique<runtime::Lifecycle>(app);
+    session->setLifecycle(r->lifecycle.get());
+    r->input = std::make_unique<runtime::DesktopInput>(
+        o.thumbs,
+        [session](TouchPhase ph, int id, Vec2 p) {
+            session->touches(ph, {{id, p}});
+        },
+        [session](int code, bool pressed) { session->key(code, pressed); });
+    runtime::Session::connectTrace();
+    Audio::getInstance().open(true);
+
+    app.initGLContextAttrs();
+    app.applicationDidFinishLaunching();
+    if (o.stage != 0 && openStage) openStage(o.stage);
+
+    g_run = r;
+    r->last = emscripten_get_now() / 1000.0;
+    emscripten_set_main_loop(tick, 0, 0);
+    return true;
+}
+
+} // namespace eng
+
+extern "C" {
+
+// The page's answer to a `screenshot` line: the game goes on from the frame it held.
+EMSCRIPTEN_KEEPALIVE void skyvolt_resume() {
+    if (eng::g_run) {
+        eng::g_run->held = false;
+        eng::g_run->last = emscripten_get_now() / 1000.0;
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE void skyvolt_web_saved(int ok) {
+    eng::log(ok ? "web: save stored" : "web: save not stored");
+}
+}

@@ -1,0 +1,87 @@
+#include "WebHost.h"
+#include "eng/FileUtils.h"
+#include "eng/Log.h"
+#include "eng/Settings.h"
+#include "eng/Trace.h"
+#include <emscripten.h>
+
+namespace {
+
+// The opened page gets no handle back on the game's page. (With "noopener" window.open always
+// answers null, so a blocked pop-up could not be told from an opened one.)
+EM_JS(int, openTab, (const char* url), {
+    var w = window.open(UTF8ToString(url), "_blank");
+    if (!w) return 0;
+    w.opener = null;
+    return 1;
+});
+
+// The share sheet where the browser has one, with the picture where it takes files; otherwise
+// the share page in a new tab.
+EM_JS(void, shareText, (const char* text, const char* picture, const char* fallback), {
+    var t = UTF8ToString(text);
+    var data = {text : t};
+    try {
+        var path = UTF8ToString(picture);
+        if (path && navigator.canShare) {
+            var file = new File([FS.readFile(path)], path.split("/").pop(), {type : "image/png"});
+            if (navigator.canShare({files : [file]})) data.files = [file];
+        }
+    } catch (e) {
+    }
+    var page = UTF8ToString(fallback) + encodeURIComponent(t);
+    function viaPage() {
+        if (page.startsWith("https:") || page.startsWith("http:")) {
+            var w = window.open(page, "_blank");
+            if (w) w.opener = null;
+        }
+    }
+    if (navigator.share) {
+        navigator.share(data).catch(function(e) {
+            if (!e || e.name != "AbortError") viaPage();
+        });
+    } else {
+        viaPage();
+    }
+});
+
+EM_JS(void, showStrip, (int on), {
+    var el = document.getElementById("banner-strip");
+    if (el) el.hidden = !on;
+});
+
+bool isWebAddress(const std::string& url) {
+    return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
+}
+
+} // namespace
+
+bool WebHost::callStaticVoid(const std::string&, const std::string& method, const std::string&,
+                             const std::vector<std::string>& args) {
+    // Recorded as headless runs record them, so the console shows what the game asked for.
+    std::string list = "[";
+    for (size_t i = 0; i < args.size(); ++i) list += (i ? "," : "") + eng::Trace::quote(args[i]);
+    eng::Trace::getInstance().event("host",
+                                    {{"method", eng::Trace::quote(method)}, {"args", list + "]"}});
+    if (method == "showBrowser" && args.size() == 1) {
+        // Only web pages: a javascript: or data: address would run in the game's page.
+        if (!isWebAddress(args[0]))
+            eng::log("host: not a web address, not opened");
+        else if (!openTab(args[0].c_str()))
+            eng::log("host: the browser refused a new tab");
+        return true;
+    }
+    if (method == "btnTweete" && !args.empty()) {
+        // The picture is named from the asset root ("Retina/twitter_title.png").
+        std::string picture =
+            args.size() > 1 ? eng::FileUtils::getInstance().fullPathForFilename(args[1]) : "";
+        shareText(args[0].c_str(), picture.c_str(),
+                  eng::Settings::getInstance().get("share_intent_url").c_str());
+        return true;
+    }
+    if (method == "showAllJNI" || method == "hideAllJNI") {
+        showStrip(method == "showAllJNI");
+        return true;
+    }
+    return false;
+}

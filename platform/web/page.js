@@ -1,0 +1,87 @@
+// Starts the game on this page: the canvas letterboxed to the window, the loading indicator,
+// the settings block and an optional input script (?script=NAME, a file beside the page).
+(function () {
+  "use strict";
+  var W = 320, H = 568;
+  var canvas = document.getElementById("canvas");
+  var loading = document.getElementById("loading");
+  var progress = document.getElementById("progress");
+  var statusText = document.getElementById("status");
+
+  function fit() {
+    var h = Math.min(window.innerHeight, window.innerWidth * H / W);
+    canvas.style.height = Math.floor(h) + "px";
+    canvas.style.width = Math.floor(h * W / H) + "px";
+    return h;
+  }
+  // The drawing size is fixed at start (the game picks its picture set from it); later
+  // resizes only scale the canvas.
+  var cssHeight = fit();
+  var pixelsHigh = Math.min(1136, Math.round(cssHeight * (window.devicePixelRatio || 1)));
+  var pixelsWide = Math.round(pixelsHigh * W / H);
+  window.addEventListener("resize", fit);
+
+  var args = ["--data-dir", "/save", "--trace", "/dev/stdout",
+              "--frame-size", pixelsWide + "x" + pixelsHigh];
+  // Only a plain file name beside the page: no folders, no other site.
+  var script = new URLSearchParams(window.location.search).get("script");
+  if (script !== null && !/^[A-Za-z0-9][A-Za-z0-9_.-]{0,63}$/.test(script)) {
+    console.warn("skyvolt: script name refused");
+    script = null;
+  }
+  if (script) args.push("--script", "/input/" + script);
+  // A recorded run starts on its stage, as the headless runtime's --stage does.
+  var stage = new URLSearchParams(window.location.search).get("stage");
+  if (stage !== null && /^[0-9]{1,2}$/.test(stage)) args.push("--stage", stage);
+
+  var failed = false;
+  function fail(text) {
+    failed = true;
+    loading.hidden = false;
+    progress.hidden = true;
+    statusText.textContent = text;
+  }
+
+  window.Module = {
+    canvas: canvas,
+    arguments: args,
+    skyvoltSettings: document.getElementById("skyvolt-settings").textContent,
+    skyvoltScript: script,
+    print: function (line) { console.log(line); },
+    printErr: function (line) { console.warn(line); },
+    setStatus: function (text) {
+      var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
+      if (m) {
+        progress.value = Number(m[1]) / Number(m[2]);
+        statusText.textContent = "読み込み中… " + Math.round(progress.value * 100) + "%";
+      } else if (!text && !failed) {
+        loading.hidden = true;
+      }
+    },
+    skyvoltFailed: function () { fail("ゲームを始められませんでした。"); },
+    onAbort: function () { fail("ゲームが止まりました。ページを読み込み直してください。"); }
+  };
+  // Browsers keep sound off until the player touches the page, and count only the end of a
+  // touch (not its start) as that touch: SDL resumes its sound on touchstart, which is refused,
+  // so the page resumes it on the events that do count, until it runs.
+  function resumeSound() {
+    var sdl = window.Module && Module.SDL2;
+    var ctx = sdl && sdl.audioContext;
+    if (!ctx || ctx.state === "running") return;
+    ctx.resume().then(function () {
+      if (ctx.state === "running") {
+        console.log("skyvolt: sound on");
+        ["touchend", "pointerup", "mouseup", "keydown"].forEach(function (t) {
+          document.removeEventListener(t, resumeSound, true);
+        });
+      }
+    }, function () {});
+  }
+  ["touchend", "pointerup", "mouseup", "keydown"].forEach(function (t) {
+    document.addEventListener(t, resumeSound, true);
+  });
+  canvas.addEventListener("webglcontextlost", function (e) {
+    e.preventDefault();
+    fail("画面が失われました。ページを読み込み直してください。");
+  });
+})();

@@ -1,0 +1,57 @@
+# The web build: the same engine and game sources, compiled by Emscripten against the libraries
+# that scripts/setup-web built from Debian's sources (SKYVOLT_WEB_PREFIX). scripts/build-web
+# configures it; the page and its files land in <build>/site.
+set(SKYVOLT_WEB_PREFIX "" CACHE PATH "Libraries built by scripts/setup-web")
+if(NOT EXISTS "${SKYVOLT_WEB_PREFIX}/lib/libSDL2.a" OR
+   NOT EXISTS "${SKYVOLT_WEB_PREFIX}/lib/libturbojpeg.a")
+  message(FATAL_ERROR "No web libraries in '${SKYVOLT_WEB_PREFIX}': run scripts/setup-web")
+endif()
+set(P "${SKYVOLT_WEB_PREFIX}")
+set(SITE "${CMAKE_BINARY_DIR}/site")
+
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers -Wno-unused-private-field)
+# No threads in the page: one main loop, as the game expects.
+set(WEB_INCLUDES "${P}/include" "${P}/include/SDL2" "${P}/include/freetype2")
+
+# The engine minus what only a desktop or a phone has (libcurl, fontconfig, the desktop and
+# headless loops, JNI); its web parts stand in for those.
+file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS engine/src/*.cpp)
+list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/src/jni/")
+list(FILTER ENGINE_SOURCES EXCLUDE REGEX
+     "/engine/src/(Http|PictureWorker|runtime/RunGame|runtime/HeadlessEngine)\\.cpp$")
+add_library(eng STATIC ${ENGINE_SOURCES})
+target_include_directories(eng PUBLIC engine/include ${WEB_INCLUDES} PRIVATE engine/src)
+
+file(GLOB GAME_SOURCES CONFIGURE_DEPENDS Classes/*.cpp)
+add_library(skyvolt_game STATIC ${GAME_SOURCES})
+target_include_directories(skyvolt_game PUBLIC Classes)
+target_link_libraries(skyvolt_game PUBLIC eng)
+
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp)
+add_executable(skyvolt ${WEB_SOURCES})
+set_target_properties(skyvolt PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${SITE}")
+target_link_libraries(skyvolt PRIVATE skyvolt_game
+  "${P}/lib/libSDL2_ttf.a" "${P}/lib/libfreetype.a" "${P}/lib/libSDL2_image.a"
+  "${P}/lib/libSDL2_mixer.a" "${P}/lib/libSDL2.a" "${P}/lib/libbox2d.a" "${P}/lib/libsqlite3.a"
+  "${P}/lib/libspng.a" "${P}/lib/libturbojpeg.a" "${P}/lib/libjpeg.a" "${P}/lib/libz.a")
+
+set(WEB_DIR "${CMAKE_SOURCE_DIR}/platform/web")
+# The data file: pictures, sounds and the database script, and the two cut-down fonts.
+set(WEB_DATA "${CMAKE_SOURCE_DIR}/assets@/assets" "${WEB_DIR}/fonts@/fonts")
+target_link_options(skyvolt PRIVATE
+  -sFETCH=1 -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
+  -sENVIRONMENT=web -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_skyvolt_resume,_skyvolt_web_saved"
+  "-sEXPORTED_RUNTIME_METHODS=ccall,FS,callMain"
+  # SDL's audio resume on the first touch and its callbacks need these two; a '$' does not
+  # survive CMake's link options, so they come from a file.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${WEB_DIR}/library-funcs.json"
+  --pre-js "${WEB_DIR}/pre.js"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${WEB_DIR}/fonts@/fonts")
+set_property(TARGET skyvolt APPEND PROPERTY LINK_DEPENDS "${WEB_DIR}/pre.js")
+
+# The page and its stylesheet sit beside the program.
+foreach(f index.html page.css page.js)
+  configure_file("${WEB_DIR}/${f}" "${SITE}/${f}" COPYONLY)
+endforeach()
