@@ -18,12 +18,14 @@ template <typename F> bool bind(void* lib, const char* name, F& fn) {
 }
 
 bool load(CurlLib& c) {
-    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    void* lib = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_LOCAL);
     if (!lib) {
         const char* why = dlerror();
         log("http: cannot load libcurl: %s", why ? why : "unknown");
         return false;
     }
+    // Lazy binding: resolving all of libcurl and its TLS stack up front costs more than a
+    // whole launch of the bare program, and the game quits while it would still be at it.
     // The library stays loaded until the process ends: its TLS stack runs exit handlers.
     bool ok = bind(lib, "curl_global_init", c.global_init) &&
               bind(lib, "curl_global_cleanup", c.global_cleanup) &&
