@@ -1,6 +1,6 @@
 #include "eng/Http.h"
 #include "eng/Log.h"
-#include <curl/curl.h>
+#include "CurlLib.h"
 
 #include <algorithm>
 #include <atomic>
@@ -50,10 +50,14 @@ struct HttpClient::Impl {
     bool offline = false;
     long connectTimeout = 10, totalTimeout = 20;
     std::string caFile, caBlob;
+    std::condition_variable wakeCv; // wakes the worker before libcurl is loaded
+    const CurlLib* curl = nullptr;  // set with multi, under mu, by the worker
     CURLM* multi = nullptr;
     std::thread worker;
 
+    void wake();
     void work();
+    void refuseAll();
     void start(Job* job);
     void finish(Job* job, CURLcode rc);
 };
@@ -77,7 +81,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 } // namespace
 
 void HttpClient::Impl::start(Job* job) {
-    CURL* c = curl_easy_init();
+    CURL* c = curl->easy_init();
     if (!c) {
         job->errorText = "curl init failed";
         finish(job, CURLE_FAILED_INIT);
@@ -90,30 +94,30 @@ void HttpClient::Impl::start(Job* job) {
         connect = connectTimeout, total = totalTimeout, ca = caFile, blob = caBlob;
     }
     job->easy = c;
-    curl_easy_setopt(c, CURLOPT_URL, job->url.c_str());
-    curl_easy_setopt(c, CURLOPT_PRIVATE, job);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(c, CURLOPT_URL, job->url.c_str());
+    curl->easy_setopt(c, CURLOPT_PRIVATE, job);
+    curl->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     // A secure address never ends up on a plain one.
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
+    curl->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
                      startsWithHttps(job->url) ? "https" : "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, total);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, job);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, job);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, job->error);
-    if (!ca.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
+    curl->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easy_setopt(c, CURLOPT_MAXREDIRS, 3L);
+    curl->easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect);
+    curl->easy_setopt(c, CURLOPT_TIMEOUT, total);
+    curl->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(c, CURLOPT_WRITEFUNCTION, onData);
+    curl->easy_setopt(c, CURLOPT_WRITEDATA, job);
+    curl->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl->easy_setopt(c, CURLOPT_XFERINFODATA, job);
+    curl->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl->easy_setopt(c, CURLOPT_ERRORBUFFER, job->error);
+    if (!ca.empty()) curl->easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
     if (!blob.empty()) {
         // Copied by curl at once: the local string may go.
         curl_blob pem{blob.data(), blob.size(), CURL_BLOB_COPY};
-        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &pem);
+        curl->easy_setopt(c, CURLOPT_CAINFO_BLOB, &pem);
     }
-    if (curl_multi_add_handle(multi, c) != CURLM_OK) {
+    if (curl->multi_add_handle(multi, c) != CURLM_OK) {
         job->errorText = "curl multi refused the transfer";
         finish(job, CURLE_FAILED_INIT);
     }
@@ -121,14 +125,14 @@ void HttpClient::Impl::start(Job* job) {
 
 void HttpClient::Impl::finish(Job* job, CURLcode rc) {
     if (job->easy) {
-        curl_easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &job->code);
-        curl_multi_remove_handle(multi, job->easy);
-        curl_easy_cleanup(job->easy);
+        curl->easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &job->code);
+        curl->multi_remove_handle(multi, job->easy);
+        curl->easy_cleanup(job->easy);
         job->easy = nullptr;
     }
     job->ok = rc == CURLE_OK && job->code >= 200 && job->code < 300;
     if (rc != CURLE_OK && job->errorText.empty())
-        job->errorText = job->error[0] ? job->error : curl_easy_strerror(rc);
+        job->errorText = job->error[0] ? job->error : curl->easy_strerror(rc);
     {
         std::lock_guard<std::mutex> lk(mu);
         active.erase(std::remove(active.begin(), active.end(), job), active.end());
@@ -138,7 +142,56 @@ void HttpClient::Impl::finish(Job* job, CURLcode rc) {
     doneCv.notify_all();
 }
 
+void HttpClient::Impl::wake() {
+    std::lock_guard<std::mutex> lk(mu);
+    if (multi)
+        curl->multi_wakeup(multi);
+    else
+        wakeCv.notify_all();
+}
+
+// Without libcurl every request fails at once, as a network error would.
+void HttpClient::Impl::refuseAll() {
+    for (;;) {
+        std::vector<Job*> jobs;
+        {
+            std::unique_lock<std::mutex> lk(mu);
+            wakeCv.wait(lk, [this] { return quit || !queue.empty(); });
+            if (quit) return;
+            jobs.assign(queue.begin(), queue.end());
+            active.insert(active.end(), queue.begin(), queue.end());
+            queue.clear();
+        }
+        for (Job* j : jobs) {
+            j->errorText = "network library unavailable";
+            finish(j, CURLE_FAILED_INIT);
+        }
+    }
+}
+
 void HttpClient::Impl::work() {
+    // libcurl and its TLS stack are loaded on the first request, not at launch.
+    {
+        std::unique_lock<std::mutex> lk(mu);
+        wakeCv.wait(lk, [this] { return quit || !queue.empty(); });
+        if (quit) return;
+    }
+    const CurlLib* lib = curlLib();
+    CURLM* m = nullptr;
+    if (lib && lib->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {
+        m = lib->multi_init();
+        if (!m) lib->global_cleanup();
+    }
+    if (!m) {
+        if (lib) log("http: libcurl did not start");
+        refuseAll();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        curl = lib;
+        multi = m;
+    }
     for (;;) {
         std::vector<Job*> starting, stopping;
         {
@@ -155,16 +208,16 @@ void HttpClient::Impl::work() {
         for (Job* j : stopping) finish(j, CURLE_ABORTED_BY_CALLBACK);
         for (Job* j : starting) start(j);
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl->multi_perform(multi, &running);
         int left = 0;
-        while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* m = curl->multi_info_read(multi, &left)) {
             if (m->msg != CURLMSG_DONE) continue;
             Job* job = nullptr;
-            curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&job));
+            curl->easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&job));
             if (job) finish(job, m->data.result);
         }
         // Woken at once by a new request, a cancel or the end.
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     // The end: whatever is under way is dropped without waiting on the network.
     std::vector<Job*> left;
@@ -193,8 +246,6 @@ void HttpClient::destroyInstance() {
 }
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    impl_->multi = curl_multi_init();
     impl_->worker = std::thread([this] { impl_->work(); });
 }
 
@@ -204,15 +255,17 @@ HttpClient::~HttpClient() {
         impl_->quit = true;
         for (Job* j : impl_->active) j->cancelled = true;
     }
-    curl_multi_wakeup(impl_->multi);
+    impl_->wake();
     if (impl_->worker.joinable()) impl_->worker.join();
     for (auto* list : {&impl_->queue, &impl_->done})
         for (Job* j : *list) {
             j->response->release();
             delete j;
         }
-    curl_multi_cleanup(impl_->multi);
-    curl_global_cleanup();
+    if (impl_->multi) {
+        impl_->curl->multi_cleanup(impl_->multi);
+        impl_->curl->global_cleanup();
+    }
 }
 
 void HttpClient::setTimeouts(long connectSeconds, long totalSeconds) {
@@ -252,7 +305,7 @@ void HttpClient::send(HttpRequest* r) {
         impl_->queue.push_back(job);
         ++impl_->inFlight;
     }
-    curl_multi_wakeup(impl_->multi);
+    impl_->wake();
 }
 
 size_t HttpClient::pending() const {
@@ -285,7 +338,7 @@ void HttpClient::cancelIf(const std::function<bool(const HttpRequest&)>& match) 
         for (Job* j : impl_->active)
             if (match(*j->response->getHttpRequest())) j->cancelled = true;
     }
-    curl_multi_wakeup(impl_->multi);
+    impl_->wake();
     impl_->doneCv.notify_all();
     for (Job* j : dropped) {
         j->response->release();
