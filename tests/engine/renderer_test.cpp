@@ -199,11 +199,15 @@ TEST(AudioWithoutDevice, FilesStillDecodeAndEveryEffectIsReported) {
     ASSERT_TRUE(a.open(false));
     std::vector<std::string> played;
     a.setPlayObserver([&](const std::string& f) { played.push_back(f); });
-    EXPECT_TRUE(a.preloadEffect("beep.wav"));
-    EXPECT_FALSE(a.preloadEffect("empty.wav"));
-    EXPECT_FALSE(a.preloadEffect("missing.wav"));
+    for (const char* f : {"beep.wav", "empty.wav", "missing.wav"}) a.preloadEffect(f);
+    // The loader's lines reach the log on the main loop, after the wait that saw them done.
+    a.dispatchLoads();
+    EXPECT_FALSE(logs.contains("audio: cannot load empty.wav"));
+    a.waitForLoads();
+    a.dispatchLoads();
     EXPECT_TRUE(logs.contains("audio: cannot load empty.wav"));
     EXPECT_TRUE(logs.contains("audio: cannot load missing.wav"));
+    EXPECT_FALSE(logs.contains("audio: cannot load beep.wav"));
     a.playEffect("beep.wav");
     a.playEffect("missing.wav");
     EXPECT_EQ(played, (std::vector<std::string>{"beep.wav", "missing.wav"}));
