@@ -74,8 +74,7 @@ const std::string kNoServer = "icon_list_url=http://127.0.0.1:9/list.txt";
 std::string g_game = SKYVOLT_BINARY;
 
 std::vector<std::string> gameArgs(const std::string& dataDir, const std::string& script) {
-    return {g_game,         "--headless", "--data-dir", dataDir,
-            "--script",     script,       "--set",      kNoServer};
+    return {g_game, "--headless", "--data-dir", dataDir, "--script", script, "--set", kNoServer};
 }
 
 std::vector<std::string> bareArgs() {

@@ -22,7 +22,7 @@ namespace {
 
 struct Sound {
     Mix_Chunk* chunk = nullptr;
-    bool decoded = false;     // the loader is done with it, chunk or not
+    bool decoded = false; // the loader is done with it, chunk or not
     bool playWhenReady = false;
     int playVolume = MIX_MAX_VOLUME;
     bool playLoop = false;

@@ -1,6 +1,5 @@
 #include "CurlLib.h"
-#include "eng/Log.h"
-
+#include <cstdlib>
 #include <mutex>
 
 #ifdef SKYVOLT_LAZY_CURL
@@ -17,11 +16,13 @@ template <typename F> bool bind(void* lib, const char* name, F& fn) {
     return fn != nullptr;
 }
 
-bool load(CurlLib& c) {
-    void* lib = dlopen("libcurl.so.4", RTLD_LAZY | RTLD_LOCAL);
+bool load(CurlLib& c, std::string& why) {
+    const char* name = std::getenv("SKYVOLT_LIBCURL");
+    if (!name || !*name) name = "libcurl.so.4";
+    void* lib = dlopen(name, RTLD_LAZY | RTLD_LOCAL);
     if (!lib) {
-        const char* why = dlerror();
-        log("http: cannot load libcurl: %s", why ? why : "unknown");
+        const char* err = dlerror();
+        why = std::string("cannot load libcurl: ") + (err ? err : "unknown");
         return false;
     }
     // Lazy binding: resolving all of libcurl and its TLS stack up front costs more than a
@@ -42,27 +43,29 @@ bool load(CurlLib& c) {
               bind(lib, "curl_multi_poll", c.multi_poll) &&
               bind(lib, "curl_multi_wakeup", c.multi_wakeup) &&
               bind(lib, "curl_multi_cleanup", c.multi_cleanup);
-    if (!ok) log("http: libcurl lacks a needed call (too old?)");
+    if (!ok) why = "libcurl lacks a needed call (too old?)";
     return ok;
 }
 #else
-bool load(CurlLib& c) {
-    c = CurlLib{curl_global_init,   curl_global_cleanup,   curl_easy_init,
-                curl_easy_setopt,   curl_easy_getinfo,     curl_easy_cleanup,
-                curl_easy_strerror, curl_multi_init,       curl_multi_add_handle,
-                curl_multi_remove_handle, curl_multi_perform, curl_multi_info_read,
-                curl_multi_poll,    curl_multi_wakeup,     curl_multi_cleanup};
+bool load(CurlLib& c, std::string&) {
+    c = CurlLib{curl_global_init,         curl_global_cleanup, curl_easy_init,
+                curl_easy_setopt,         curl_easy_getinfo,   curl_easy_cleanup,
+                curl_easy_strerror,       curl_multi_init,     curl_multi_add_handle,
+                curl_multi_remove_handle, curl_multi_perform,  curl_multi_info_read,
+                curl_multi_poll,          curl_multi_wakeup,   curl_multi_cleanup};
     return true;
 }
 #endif
 
 } // namespace
 
-const CurlLib* curlLib() {
+const CurlLib* curlLib(std::string* why) {
     static CurlLib lib{};
     static bool ok = false;
+    static std::string reason;
     static std::once_flag once;
-    std::call_once(once, [] { ok = load(lib); });
+    std::call_once(once, [] { ok = load(lib, reason); });
+    if (!ok && why) *why = reason;
     return ok ? &lib : nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <curl/curl.h>
+#include <string>
 
 namespace eng {
 
@@ -23,8 +24,9 @@ struct CurlLib {
     CURLMcode (*multi_cleanup)(CURLM*);
 };
 
-// The loaded library, or null (with a log line) when it cannot be had. Safe from any thread;
-// loads at most once.
-const CurlLib* curlLib();
+// The loaded library, or null with the reason in `why` when it cannot be had. Safe from any
+// thread; loads at most once; logs nothing (the log belongs to the main loop). SKYVOLT_LIBCURL
+// names another file to load (tests).
+const CurlLib* curlLib(std::string* why = nullptr);
 
 } // namespace eng

@@ -1,11 +1,12 @@
 #include "eng/Http.h"
-#include "eng/Log.h"
 #include "CurlLib.h"
+#include "eng/Log.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -37,6 +38,8 @@ struct Job {
     long code = 0;
     bool ok = false;
     std::string errorText;
+    std::string note; // a line for the log, written on the main loop before the answer
+    uint64_t generation = 0;
 };
 
 struct HttpClient::Impl {
@@ -46,8 +49,13 @@ struct HttpClient::Impl {
     std::vector<Job*> active; // under way on the worker
     std::deque<Job*> done;    // answered, waiting for the main loop
     size_t inFlight = 0;      // queue + active
+    // An answer is handed over on a later turn of the main loop than the one its request was
+    // sent in, however fast it comes (a refused connection, a warm library), so that headless
+    // runs see it on the next frame, as their contract says.
+    uint64_t generation = 0;
     bool quit = false;
     bool offline = false;
+    bool warm = false; // load the library before the first request
     long connectTimeout = 10, totalTimeout = 20;
     std::string caFile, caBlob;
     std::condition_variable wakeCv; // wakes the worker before libcurl is loaded
@@ -57,7 +65,7 @@ struct HttpClient::Impl {
 
     void wake();
     void work();
-    void refuseAll();
+    void refuseAll(std::string why);
     void start(Job* job);
     void finish(Job* job, CURLcode rc);
 };
@@ -99,7 +107,7 @@ void HttpClient::Impl::start(Job* job) {
     curl->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     // A secure address never ends up on a plain one.
     curl->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
-                     startsWithHttps(job->url) ? "https" : "http,https");
+                      startsWithHttps(job->url) ? "https" : "http,https");
     curl->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl->easy_setopt(c, CURLOPT_MAXREDIRS, 3L);
     curl->easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect);
@@ -150,8 +158,9 @@ void HttpClient::Impl::wake() {
         wakeCv.notify_all();
 }
 
-// Without libcurl every request fails at once, as a network error would.
-void HttpClient::Impl::refuseAll() {
+// Without libcurl every request fails at once, as a network error would; the first answer
+// carries the reason to the log.
+void HttpClient::Impl::refuseAll(std::string why) {
     for (;;) {
         std::vector<Job*> jobs;
         {
@@ -164,27 +173,35 @@ void HttpClient::Impl::refuseAll() {
         }
         for (Job* j : jobs) {
             j->errorText = "network library unavailable";
+            j->note = std::move(why);
+            why.clear();
             finish(j, CURLE_FAILED_INIT);
         }
     }
 }
 
 void HttpClient::Impl::work() {
-    // libcurl and its TLS stack are loaded on the first request, not at launch.
+    // libcurl and its TLS stack are loaded here, on the worker, never linked at start-up: at the
+    // first request, or earlier when warmed up.
     {
         std::unique_lock<std::mutex> lk(mu);
-        wakeCv.wait(lk, [this] { return quit || !queue.empty(); });
+        wakeCv.wait(lk, [this] { return quit || warm || !queue.empty(); });
         if (quit) return;
     }
-    const CurlLib* lib = curlLib();
+    std::string why;
+    const CurlLib* lib = curlLib(&why);
+    {
+        // A load cannot be interrupted, but what follows it can be skipped.
+        std::lock_guard<std::mutex> lk(mu);
+        if (quit) return;
+    }
     CURLM* m = nullptr;
     if (lib && lib->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {
         m = lib->multi_init();
         if (!m) lib->global_cleanup();
     }
     if (!m) {
-        if (lib) log("http: libcurl did not start");
-        refuseAll();
+        refuseAll("http: " + (lib ? std::string("libcurl did not start") : why));
         return;
     }
     {
@@ -249,6 +266,14 @@ HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
     impl_->worker = std::thread([this] { impl_->work(); });
 }
 
+void HttpClient::warmUp() {
+    {
+        std::lock_guard<std::mutex> lk(impl_->mu);
+        impl_->warm = true;
+    }
+    impl_->wake();
+}
+
 HttpClient::~HttpClient() {
     {
         std::lock_guard<std::mutex> lk(impl_->mu);
@@ -297,6 +322,7 @@ void HttpClient::send(HttpRequest* r) {
     job->url = r->getUrl();
     {
         std::lock_guard<std::mutex> lk(impl_->mu);
+        job->generation = impl_->generation;
         if (impl_->offline) {
             job->errorText = "offline";
             impl_->done.push_back(job);
@@ -354,10 +380,19 @@ void HttpClient::dispatchResponses() {
     std::deque<Job*> ready;
     {
         std::lock_guard<std::mutex> lk(impl_->mu);
-        ready.swap(impl_->done);
+        for (auto it = impl_->done.begin(); it != impl_->done.end();) {
+            if ((*it)->generation < impl_->generation) {
+                ready.push_back(*it);
+                it = impl_->done.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        ++impl_->generation;
     }
     for (Job* j : ready) {
         HttpResponse* r = j->response;
+        if (!j->note.empty()) log("%s", j->note.c_str());
         if (!j->cancelled) {
             r->succeed_ = j->ok;
             r->code_ = j->code;
@@ -380,6 +415,7 @@ void HttpClient::waitForAll() {
         for (Job* j : impl_->active) live += !j->cancelled;
         return live == 0;
     });
+    ++impl_->generation;
 }
 
 } // namespace eng

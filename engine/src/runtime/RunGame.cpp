@@ -334,6 +334,10 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     runtime::Session::connectTrace();
     TextureCache::getInstance().setWaitForPreloads(o.headless);
     Audio::getInstance().open(!o.headless);
+    // The first screen usually asks the network for something at once: libcurl and its TLS
+    // stack load on the HTTP worker while the launch runs, not after. Started once the workers
+    // exist: a thread made while a library loads waits for the load (the loader's TLS lock).
+    HttpClient::getInstance()->warmUp();
     {
         std::unique_ptr<Host> inner = o.headless ? nullptr : Host::take();
         Host::install(std::make_unique<TracingHost>(std::move(inner)));
