@@ -29,9 +29,9 @@ struct Sound {
 };
 
 struct Job {
-    std::string file;     // as asked for; empty for a measurement
-    std::string fullPath; // found on the main thread: the search paths are the main loop's
-    uint64_t generation = 0;
+    std::string file;        // as asked for; empty for a measurement
+    std::string fullPath;    // found on the main thread: the search paths are the main loop's
+    uint64_t turn = 0;       // the main loop's turn when it was queued
     long* samples = nullptr; // measurements: the result, set before `measured`
     bool* measured = nullptr;
 };
@@ -42,12 +42,17 @@ struct Audio::Impl {
     std::mutex mu;
     std::condition_variable wake, idle;
     std::deque<Job> queue;
-    size_t busy = 0; // queued or being decoded
+    std::map<uint64_t, size_t> unfinished; // files queued or being decoded, by turn
     std::map<std::string, Sound> sounds;
-    // Lines for the log, each with the generation its file was queued in; the log is the main
-    // loop's, never the loader's.
+    // Lines for the log, each with the turn its file was queued in; the log is the main loop's,
+    // never the loader's.
     std::deque<std::pair<uint64_t, std::string>> notes;
-    uint64_t generation = 0;
+    // Turns of the main loop (dispatchLoads calls). A line is handed over two turns after its
+    // file was queued, and headless frames wait only for files queued a turn before: the
+    // launch's sounds have all of frame 0 and 1 to load, and a run that quits on frame 1
+    // never waits for them.
+    uint64_t turn = 0;
+    static constexpr uint64_t kLag = 2;
     bool started = false, quit = false, withDevice = false;
     // Loader side; `mix` is published under mu before the first chunk.
     const MixerLib* mix = nullptr;
@@ -58,14 +63,14 @@ struct Audio::Impl {
 
     void loop();
     void run(Job& job);
-    bool ensureMixer(uint64_t generation);
+    bool ensureMixer(uint64_t turn);
     void closeMixer();
     void submit(Job job);
 };
 
 // Loader side: loads the library and opens the mixer on first use. Without a device the mixer
 // is closed again whenever the queue runs dry, so exit has nothing to close.
-bool Audio::Impl::ensureMixer(uint64_t generation) {
+bool Audio::Impl::ensureMixer(uint64_t queuedTurn) {
     if (mixerOpen) return true;
     if (mixerFailed) return false;
     std::string why;
@@ -73,7 +78,7 @@ bool Audio::Impl::ensureMixer(uint64_t generation) {
     auto fail = [&](std::string line) {
         mixerFailed = true;
         std::lock_guard<std::mutex> lk(mu);
-        notes.emplace_back(generation, std::move(line));
+        notes.emplace_back(queuedTurn, std::move(line));
         return false;
     };
     if (!lib) return fail("audio: " + why);
@@ -105,7 +110,7 @@ void Audio::Impl::closeMixer() {
 }
 
 void Audio::Impl::run(Job& job) {
-    if (!ensureMixer(job.generation)) {
+    if (!ensureMixer(job.turn)) {
         if (job.measured) *job.samples = -1;
         return;
     }
@@ -121,7 +126,7 @@ void Audio::Impl::run(Job& job) {
         std::lock_guard<std::mutex> lk(mu);
         Sound& s = sounds[job.file];
         s.decoded = true;
-        if (!c) notes.emplace_back(job.generation, "audio: cannot load " + job.file);
+        if (!c) notes.emplace_back(job.turn, "audio: cannot load " + job.file);
         // Headless: the file decodes, which is all there is to know; nothing is ever heard.
         if (c && withDevice) s.chunk = c;
         play = s;
@@ -148,7 +153,7 @@ void Audio::Impl::loop() {
         bool dry;
         {
             std::lock_guard<std::mutex> lk(mu);
-            --busy;
+            if (--unfinished[job.turn] == 0) unfinished.erase(job.turn);
             dry = queue.empty();
             if (job.measured) *job.measured = true;
         }
@@ -162,9 +167,9 @@ void Audio::Impl::submit(Job job) {
 #ifdef SKYVOLT_AUDIO_THREAD
     {
         std::lock_guard<std::mutex> lk(mu);
-        job.generation = generation;
+        job.turn = turn;
+        ++unfinished[turn];
         queue.push_back(std::move(job));
-        ++busy;
     }
     wake.notify_one();
 #else
@@ -216,7 +221,6 @@ void Audio::close() {
         // Files not yet begun are dropped: exit waits for one file at most.
         std::lock_guard<std::mutex> lk(m.mu);
         m.quit = true;
-        m.busy -= m.queue.size();
         m.queue.clear();
     }
     m.wake.notify_all();
@@ -228,7 +232,7 @@ void Audio::close() {
     std::lock_guard<std::mutex> lk(m.mu);
     m.sounds.clear();
     m.notes.clear();
-    m.busy = 0;
+    m.unfinished.clear();
     m.mix = nullptr;
     m.started = false;
 }
@@ -286,14 +290,14 @@ void Audio::dispatchLoads() {
     {
         std::lock_guard<std::mutex> lk(m.mu);
         for (auto it = m.notes.begin(); it != m.notes.end();) {
-            if (it->first < m.generation) {
+            if (it->first + Impl::kLag <= m.turn) {
                 lines.push_back(std::move(it->second));
                 it = m.notes.erase(it);
             } else {
                 ++it;
             }
         }
-        ++m.generation;
+        ++m.turn;
     }
     for (const std::string& l : lines) log("%s", l.c_str());
 }
@@ -301,8 +305,9 @@ void Audio::dispatchLoads() {
 void Audio::waitForLoads() {
     Impl& m = *impl_;
     std::unique_lock<std::mutex> lk(m.mu);
-    m.idle.wait(lk, [&m] { return m.busy == 0; });
-    ++m.generation;
+    m.idle.wait(lk, [&m] {
+        return m.unfinished.empty() || m.unfinished.begin()->first + Impl::kLag > m.turn;
+    });
 }
 
 long Audio::decodedSamples(const std::string& fullPath) {

@@ -200,11 +200,15 @@ TEST(AudioWithoutDevice, FilesStillDecodeAndEveryEffectIsReported) {
     std::vector<std::string> played;
     a.setPlayObserver([&](const std::string& f) { played.push_back(f); });
     for (const char* f : {"beep.wav", "empty.wav", "missing.wav"}) a.preloadEffect(f);
-    // The loader's lines reach the log on the main loop, after the wait that saw them done.
-    a.dispatchLoads();
+    // The loader's lines reach the log on the main loop, on the third headless frame however
+    // fast the loader is.
+    auto frame = [&] {
+        a.dispatchLoads();
+        a.waitForLoads();
+    };
+    frame(), frame();
     EXPECT_FALSE(logs.contains("audio: cannot load empty.wav"));
-    a.waitForLoads();
-    a.dispatchLoads();
+    frame();
     EXPECT_TRUE(logs.contains("audio: cannot load empty.wav"));
     EXPECT_TRUE(logs.contains("audio: cannot load missing.wav"));
     EXPECT_FALSE(logs.contains("audio: cannot load beep.wav"));

@@ -28,10 +28,12 @@ class Audio {
     float getEffectsVolume() const { return volume_; }
     /// Called for every effect asked to play (the trace), whether or not it can be heard.
     void setPlayObserver(std::function<void(const std::string&)> fn) { observer_ = std::move(fn); }
-    /// Main loop: logs what the loader could not load. A line is handed over on a later call
-    /// than the one before its file was queued, so that headless runs log on a fixed frame.
+    /// Main loop, once a frame: logs what the loader could not load. A line is handed over on
+    /// the second call after its file was queued, never sooner, so headless runs log it on a
+    /// fixed frame.
     void dispatchLoads();
-    /// Blocks until every file queued so far is decoded or given up (headless frames, tests).
+    /// Blocks until the files whose lines the next dispatchLoads hands over are decoded or given
+    /// up (headless frames): those queued before the last dispatchLoads.
     void waitForLoads();
     /// Decodes a file with the same loader as preloadEffect and reports the sample count, -1
     /// when it does not decode. Needs open(); blocks.

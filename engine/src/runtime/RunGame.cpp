@@ -135,8 +135,9 @@ int runLoopHeadless(const RunOptions& o, runtime::Session& s,
         else
             d->skipFrame();
         afterFrameOutputs(s, outs, frame);
+        // The answers are for the next frame: after the last one nobody would read them.
+        if (quit || d->isEnding() || frame + 1 == bound || g_stopSignal) break;
         runtime::waitForAnswers();
-        if (quit || d->isEnding()) break;
     }
     if (g_stopSignal) log("headless: stopped by signal %d", static_cast<int>(g_stopSignal));
     sigaction(SIGTERM, &oldTerm, nullptr);
@@ -309,6 +310,25 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     }
 
     runtime::initSdlOnce(!o.headless);
+    // The mixer and libcurl (with its TLS stack) load on their workers while the launch runs:
+    // the first screen usually asks the network for something at once, and headless frame 0
+    // waits for that answer. Both threads exist before either load starts, since a thread made
+    // while a library loads waits for the load (the loader's lock); and a window, whose drivers
+    // are loaded libraries too, is made before them.
+    struct Loaders {
+        bool started = false;
+        void start(bool withDevice) {
+            Audio::getInstance().open(withDevice);
+            HttpClient::getInstance()->warmUp();
+            started = true;
+        }
+        ~Loaders() {
+            if (!started) return;
+            HttpClient::destroyInstance();
+            Audio::getInstance().close();
+        }
+    } loaders;
+    if (o.headless) loaders.start(false);
     std::unique_ptr<backend::Target> target;
     Size frame(static_cast<float>(o.frameW), static_cast<float>(o.frameH));
     if (o.headless) {
@@ -327,17 +347,13 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
         if (!o.windowIcon.empty()) t->setIcon(fu.getAssetRoot() + o.windowIcon);
         target = std::move(t);
     }
+    if (!loaders.started) loaders.start(true);
     Size px = target->pixelSize();
     View::setDefaultFrameSize(px);
     Director::destroyInstance();
     auto session = std::make_unique<runtime::Session>(std::move(target));
     runtime::Session::connectTrace();
     TextureCache::getInstance().setWaitForPreloads(o.headless);
-    Audio::getInstance().open(!o.headless);
-    // The first screen usually asks the network for something at once: libcurl and its TLS
-    // stack load on the HTTP worker while the launch runs, not after. Started once the workers
-    // exist: a thread made while a library loads waits for the load (the loader's TLS lock).
-    HttpClient::getInstance()->warmUp();
     {
         std::unique_ptr<Host> inner = o.headless ? nullptr : Host::take();
         Host::install(std::make_unique<TracingHost>(std::move(inner)));
