@@ -280,6 +280,16 @@ int Audio::playEffect(const std::string& file, bool loop, float, float, float ga
     return mix->playChannel(-1, chunk, loop ? -1 : 0);
 }
 
+int Audio::playingCount() const {
+    Impl& m = *impl_;
+    const MixerLib* mix;
+    {
+        std::lock_guard<std::mutex> lk(m.mu);
+        mix = m.withDevice ? m.mix : nullptr;
+    }
+    return mix ? mix->playing(-1) : 0;
+}
+
 void Audio::setEffectsVolume(float v) {
     volume_ = v < 0 ? 0 : (v > 1 ? 1 : v);
 }

@@ -27,19 +27,19 @@ bool load(MixerLib& m, std::string& why) {
         why = std::string("cannot load SDL2_mixer: ") + (err ? err : "unknown");
         return false;
     }
-    bool ok =
-        bind(lib, "Mix_Init", m.init) && bind(lib, "Mix_Quit", m.quit) &&
-        bind(lib, "Mix_OpenAudio", m.openAudio) && bind(lib, "Mix_CloseAudio", m.closeAudio) &&
-        bind(lib, "Mix_AllocateChannels", m.allocateChannels) &&
-        bind(lib, "Mix_LoadWAV", m.loadWav) && bind(lib, "Mix_FreeChunk", m.freeChunk) &&
-        bind(lib, "Mix_VolumeChunk", m.volumeChunk) && bind(lib, "Mix_PlayChannel", m.playChannel);
+    bool ok = bind(lib, "Mix_Init", m.init) && bind(lib, "Mix_OpenAudio", m.openAudio) &&
+              bind(lib, "Mix_CloseAudio", m.closeAudio) &&
+              bind(lib, "Mix_AllocateChannels", m.allocateChannels) &&
+              bind(lib, "Mix_LoadWAV", m.loadWav) && bind(lib, "Mix_FreeChunk", m.freeChunk) &&
+              bind(lib, "Mix_VolumeChunk", m.volumeChunk) &&
+              bind(lib, "Mix_PlayChannel", m.playChannel) && bind(lib, "Mix_Playing", m.playing);
     if (!ok) why = "SDL2_mixer lacks a needed call (too old?)";
     return ok;
 }
 #else
 bool load(MixerLib& m, std::string&) {
-    m = MixerLib{Mix_Init,    Mix_Quit,      Mix_OpenAudio,   Mix_CloseAudio, Mix_AllocateChannels,
-                 Mix_LoadWAV, Mix_FreeChunk, Mix_VolumeChunk, Mix_PlayChannel};
+    m = MixerLib{Mix_Init,      Mix_OpenAudio,   Mix_CloseAudio,  Mix_AllocateChannels, Mix_LoadWAV,
+                 Mix_FreeChunk, Mix_VolumeChunk, Mix_PlayChannel, Mix_Playing};
     return true;
 }
 #endif

@@ -8,7 +8,6 @@ namespace eng {
 // are loaded on the loader's thread, so that start-up does not link them before the first frame.
 struct MixerLib {
     int (*init)(int);
-    void (*quit)();
     int (*openAudio)(int, Uint16, int, int);
     void (*closeAudio)();
     int (*allocateChannels)(int);
@@ -16,6 +15,7 @@ struct MixerLib {
     void (*freeChunk)(Mix_Chunk*);
     int (*volumeChunk)(Mix_Chunk*, int);
     int (*playChannel)(int, Mix_Chunk*, int);
+    int (*playing)(int);
 };
 
 // The loaded library, or null with the reason in `why` when it cannot be had. Loads at most

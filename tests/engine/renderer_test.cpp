@@ -219,4 +219,31 @@ TEST(AudioWithoutDevice, FilesStillDecodeAndEveryEffectIsReported) {
     a.close();
 }
 
+// With a device (the dummy driver here), a sound asked for while the loader is still at it is
+// not lost: it plays once decoded, and the call itself never waits for the loader.
+TEST(AudioWithDevice, ASoundAskedForBeforeItIsDecodedPlaysWhenReady) {
+    testing_support::TempDir dir;
+    std::filesystem::copy_file(std::string(SKYVOLT_SOURCE_ASSETS) + "/Clapping_short.mp3",
+                               dir.file("clap.mp3"));
+    FileUtils::getInstance().setAssetRoot(dir.path());
+    FileUtils::getInstance().setSearchPaths({});
+    Audio& a = Audio::getInstance();
+    a.close();
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy"); // a device that needs no sound card
+    ASSERT_TRUE(a.open(true));
+    // The loader's first job loads the mixer itself, so the file cannot be ready yet.
+    a.preloadEffect("clap.mp3");
+    EXPECT_EQ(a.playEffect("clap.mp3"), -1);
+    int playing = 0;
+    for (int i = 0; i < 400 && playing == 0; ++i) {
+        SDL_Delay(5);
+        playing = a.playingCount();
+    }
+    EXPECT_EQ(playing, 1);
+    // Ready now: plays at once, on a channel of its own.
+    EXPECT_GE(a.playEffect("clap.mp3"), 0);
+    EXPECT_EQ(a.playingCount(), 2);
+    a.close();
+}
+
 } // namespace

@@ -35,6 +35,8 @@ class Audio {
     /// Blocks until the files whose lines the next dispatchLoads hands over are decoded or given
     /// up (headless frames): those queued before the last dispatchLoads.
     void waitForLoads();
+    /// Effects sounding now (0 without a device).
+    int playingCount() const;
     /// Decodes a file with the same loader as preloadEffect and reports the sample count, -1
     /// when it does not decode. Needs open(); blocks.
     static long decodedSamples(const std::string& fullPath);
