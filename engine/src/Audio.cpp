@@ -161,6 +161,9 @@ void Audio::Impl::loop() {
         if (dry && !withDevice) closeMixer();
     }
     closeMixer();
+    // SDL keeps per-thread state (its error text) for threads it did not make, and frees it
+    // only when asked.
+    SDL_TLSCleanup();
 }
 
 void Audio::Impl::submit(Job job) {
