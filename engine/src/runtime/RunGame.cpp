@@ -310,25 +310,6 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     }
 
     runtime::initSdlOnce(!o.headless);
-    // The mixer and libcurl (with its TLS stack) load on their workers while the launch runs:
-    // the first screen usually asks the network for something at once, and headless frame 0
-    // waits for that answer. Both threads exist before either load starts, since a thread made
-    // while a library loads waits for the load (the loader's lock); and a window, whose drivers
-    // are loaded libraries too, is made before them.
-    struct Loaders {
-        bool started = false;
-        void start(bool withDevice) {
-            Audio::getInstance().open(withDevice);
-            HttpClient::getInstance()->warmUp();
-            started = true;
-        }
-        ~Loaders() {
-            if (!started) return;
-            HttpClient::destroyInstance();
-            Audio::getInstance().close();
-        }
-    } loaders;
-    if (o.headless) loaders.start(false);
     std::unique_ptr<backend::Target> target;
     Size frame(static_cast<float>(o.frameW), static_cast<float>(o.frameH));
     if (o.headless) {
@@ -347,12 +328,15 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
         if (!o.windowIcon.empty()) t->setIcon(fu.getAssetRoot() + o.windowIcon);
         target = std::move(t);
     }
-    if (!loaders.started) loaders.start(true);
     Size px = target->pixelSize();
     View::setDefaultFrameSize(px);
     Director::destroyInstance();
     auto session = std::make_unique<runtime::Session>(std::move(target));
-    runtime::Session::connectTrace();
+    runtime::Session::connectTrace(); // makes the HTTP client and its worker
+    // The sound loader's thread now too. The mixer and libcurl (with its TLS stack) load on these
+    // workers at their first job, while the launch goes on; a thread made while a library loads
+    // waits for the whole load (the loader's lock), so both exist before either starts.
+    Audio::getInstance().open(!o.headless);
     TextureCache::getInstance().setWaitForPreloads(o.headless);
     {
         std::unique_ptr<Host> inner = o.headless ? nullptr : Host::take();
