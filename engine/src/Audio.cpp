@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #ifndef __EMSCRIPTEN__
@@ -247,6 +248,7 @@ void Audio::preloadEffect(const std::string& file) {
         if (!m.started || m.sounds.count(file)) return;
         m.sounds[file];
     }
+    if (firstPreload_) std::exchange(firstPreload_, nullptr)();
     Job job;
     job.file = file;
     job.fullPath = FileUtils::getInstance().fullPathForFilename(file);

@@ -55,6 +55,7 @@ struct HttpClient::Impl {
     uint64_t generation = 0;
     bool quit = false;
     bool offline = false;
+    bool warm = false; // load the library before the first request
     long connectTimeout = 10, totalTimeout = 20;
     std::string caFile, caBlob;
     std::condition_variable wakeCv; // wakes the worker before libcurl is loaded
@@ -180,11 +181,11 @@ void HttpClient::Impl::refuseAll(std::string why) {
 }
 
 void HttpClient::Impl::work() {
-    // libcurl and its TLS stack are loaded here, on the worker, at the first request: never
-    // linked at start-up, never on the main thread.
+    // libcurl and its TLS stack are loaded here, on the worker, never linked at start-up: at the
+    // first request, or earlier when warmed up.
     {
         std::unique_lock<std::mutex> lk(mu);
-        wakeCv.wait(lk, [this] { return quit || !queue.empty(); });
+        wakeCv.wait(lk, [this] { return quit || warm || !queue.empty(); });
         if (quit) return;
     }
     std::string why;
@@ -263,6 +264,14 @@ void HttpClient::destroyInstance() {
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
     impl_->worker = std::thread([this] { impl_->work(); });
+}
+
+void HttpClient::warmUp() {
+    {
+        std::lock_guard<std::mutex> lk(impl_->mu);
+        impl_->warm = true;
+    }
+    impl_->wake();
 }
 
 HttpClient::~HttpClient() {

@@ -26,6 +26,8 @@ class Audio {
     /// 0..1; applies to every effect and stays set.
     void setEffectsVolume(float v);
     float getEffectsVolume() const { return volume_; }
+    /// Runs once, on the main loop, at the first preloadEffect after open.
+    void setFirstPreloadHook(std::function<void()> fn) { firstPreload_ = std::move(fn); }
     /// Called for every effect asked to play (the trace), whether or not it can be heard.
     void setPlayObserver(std::function<void(const std::string&)> fn) { observer_ = std::move(fn); }
     /// Main loop, once a frame: logs what the loader could not load. A line is handed over on
@@ -48,6 +50,7 @@ class Audio {
     Audio();
     float volume_ = 1;
     std::function<void(const std::string&)> observer_;
+    std::function<void()> firstPreload_;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -334,9 +334,15 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     auto session = std::make_unique<runtime::Session>(std::move(target));
     runtime::Session::connectTrace(); // makes the HTTP client and its worker
     // The sound loader's thread now too. The mixer and libcurl (with its TLS stack) load on these
-    // workers at their first job, while the launch goes on; a thread made while a library loads
-    // waits for the whole load (the loader's lock), so both exist before either starts.
+    // workers while the launch goes on. A thread made while a library loads waits for the whole
+    // load (the loader's lock), so both exist before either starts, and libcurl starts loading
+    // only once the launch is loading its sounds, by when it has made its own workers: the first
+    // screen usually asks the network for something at once, and headless frame 0 waits for
+    // that answer.
     Audio::getInstance().open(!o.headless);
+    Audio::getInstance().setFirstPreloadHook([] {
+        if (HttpClient* c = HttpClient::existing()) c->warmUp();
+    });
     TextureCache::getInstance().setWaitForPreloads(o.headless);
     {
         std::unique_ptr<Host> inner = o.headless ? nullptr : Host::take();
