@@ -3,7 +3,6 @@
 // and peak memory. Each side tells of its first frame on stdout (the game by a dump after frame
 // 0); the two run in turn, A B A B, and the figures are medians of the per-pair ratios.
 // --trips N: peak memory over N title-to-stage-and-back trips (drawn), to show it stays flat.
-// --game PATH: time another build of the game (a kept copy of an older binary, say).
 #include "Interleave.h"
 #include <chrono>
 #include <cstdio>
@@ -71,10 +70,9 @@ Run runProcess(const std::vector<std::string>& args) {
 
 const std::string kNoServer = "icon_list_url=http://127.0.0.1:9/list.txt";
 
-std::string g_game = SKYVOLT_BINARY;
-
 std::vector<std::string> gameArgs(const std::string& dataDir, const std::string& script) {
-    return {g_game, "--headless", "--data-dir", dataDir, "--script", script, "--set", kNoServer};
+    return {SKYVOLT_BINARY, "--headless", "--data-dir", dataDir,
+            "--script",     script,       "--set",      kNoServer};
 }
 
 std::vector<std::string> bareArgs() {
@@ -108,8 +106,6 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--trips") && i + 1 < argc)
             trips = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--game") && i + 1 < argc)
-            g_game = argv[++i];
         else
             reps = std::atoi(argv[i]);
     }
