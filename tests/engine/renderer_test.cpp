@@ -187,6 +187,70 @@ TEST_F(RendererTest, PreloadedPicturesWaitOneScreenChangeAndMissingOnesAreLogged
     EXPECT_TRUE(logged("broken.png"));
 }
 
+// Pictures decoded ahead that together pass the workers' memory budget: asking for the last one
+// first still gets it at once (it goes ahead of the budget, never waits behind pictures nobody
+// has taken), and a waiting run then turns exactly one more into a texture each frame.
+TEST_F(RendererTest, PicturesDecodedAheadOverTheBudgetComeOnePerFrameAndAskedOnesJumpTheQueue) {
+    auto& cache = TextureCache::getInstance();
+    const std::vector<std::string> big = {"big0.png", "big1.png", "big2.png", "big3.png"};
+    for (size_t i = 0; i < big.size(); ++i)
+        writePicture(dir.file(big[i]), 1100, 1100, {uint8_t(40 * i), 0, 0, 255}); // 4.6 MiB each
+    cache.preload(big);
+    SDL_Delay(50); // the first ones decode meanwhile
+    Texture* last = cache.addImage("big3.png");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getPixelsWide(), 1100);
+    EXPECT_EQ(cache.size(), 1u) << "only the one asked for became a texture";
+    for (size_t frame = 1; frame < big.size(); ++frame) {
+        engine->frames(1);
+        EXPECT_EQ(cache.size(), 1 + frame) << "one more each frame, waited for";
+    }
+    engine->frames(1);
+    EXPECT_EQ(cache.size(), big.size());
+}
+
+// Opacity is found while decoding (on the worker for preloaded pictures), so one pixel short of
+// opaque anywhere, the last one included, keeps the picture blended.
+TEST_F(RendererTest, OpacityIsFoundWhileDecodingWhicheverWayThePictureComes) {
+    auto& cache = TextureCache::getInstance();
+    struct Case {
+        const char* file;
+        uint8_t alpha, lastAlpha;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"solid.png", 255, 255, true}, {"last.png", 255, 254, false}, {"clear.png", 0, 0, false}};
+    for (const Case& c : cases) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 10, 20, 30, c.alpha));
+        auto* last = static_cast<Uint32*>(s->pixels) + (s->pitch / 4) * (s->h - 1) + s->w - 1;
+        *last = SDL_MapRGBA(s->format, 10, 20, 30, c.lastAlpha);
+        ASSERT_EQ(IMG_SavePNG(s, dir.file(c.file).c_str()), 0) << SDL_GetError();
+        SDL_FreeSurface(s);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Texture* direct = cache.addImage(c.file);
+        ASSERT_NE(direct, nullptr);
+        EXPECT_EQ(direct->isOpaque(), c.opaque) << "decoded on the main thread";
+        cache.removeAll();
+        cache.preload({c.file});
+        Texture* ahead = cache.addImage(c.file);
+        ASSERT_NE(ahead, nullptr);
+        EXPECT_EQ(ahead->isOpaque(), c.opaque) << "decoded ahead";
+        Pixels px;
+        px.width = 7, px.height = 5;
+        px.rgba.assign(7 * 5 * 4, c.alpha);
+        px.rgba.back() = c.lastAlpha;
+        RefPtr<Image> img(Image::create());
+        img->release();
+        ASSERT_TRUE(img->initWithPixels(std::move(px)));
+        EXPECT_EQ(img->isOpaque(), c.opaque) << "from decoded pixels";
+        cache.removeAll();
+    }
+}
+
 TEST(AudioWithoutDevice, FilesStillDecodeAndEveryEffectIsReported) {
     testing_support::TempDir dir;
     std::filesystem::copy_file(std::string(SKYVOLT_SOURCE_ASSETS) + "/fire00.wav",

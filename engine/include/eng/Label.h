@@ -1,6 +1,9 @@
 // Text: system-font labels and character-atlas labels.
 #pragma once
 #include "eng/Sprite.h"
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace eng {
 
@@ -16,6 +19,10 @@ class Label : public Sprite {
                                        const Size& dimensions = Size(),
                                        TextHAlign h = TextHAlign::Left,
                                        TextVAlign v = TextVAlign::Top);
+    /// Starts finding and opening the fonts labels will use (name and size, as for
+    /// createWithSystemFont, at the current content scale), and their Japanese fallback, on a
+    /// thread of its own, so that the first labels only render their glyphs. Labels wait for it.
+    static void prepareFonts(const std::vector<std::pair<std::string, float>>& uses);
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
     std::string textValue() const override { return text_; }

@@ -18,6 +18,8 @@ class Texture : public Ref {
     static Texture* createWithImage(Image* image);
     /// Uploads a copy of the pixels (they stay the caller's).
     static Texture* createWithPixels(PixelsHandle* pixels);
+    /// The same when the caller already knows whether every pixel is opaque.
+    static Texture* createWithPixels(PixelsHandle* pixels, bool opaque);
     int getPixelsWide() const { return w_; }
     int getPixelsHigh() const { return h_; }
     /// Size in design pixels (pixels over the content scale factor).
