@@ -31,15 +31,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     if (!director->getOpenGLView()) director->setView(eng::View::create(APP_NAME));
 
     director->getOpenGLView()->setDesignResolutionSize(320, 568, eng::ResolutionPolicy::ShowAll);
-    std::string folder;
-    if (Util::isRetina()) {
-        eng::log("-- Retina --");
-        director->setContentScaleFactor(2);
-        folder = "Retina";
-    } else {
-        eng::log("-- normal --");
-        folder = "normal";
-    }
+    const bool retina = Util::isRetina();
+    const std::string folder = retina ? "Retina" : "normal";
+    if (retina) director->setContentScaleFactor(2);
     eng::FileUtils::getInstance().setSearchPaths({folder});
     eng::FileUtils::getInstance().setSearchResolutionsOrder({folder});
     // The promotion strip's captions: their fonts are found and opened meanwhile.
@@ -53,6 +47,9 @@ bool GameApplication::applicationDidFinishLaunching() {
                                                : screen_pictures::title());
 
     DBWrapper::getInstance()->createTable();
+    // Logged after the save is ready, where the folder is decided in the launch's order; the
+    // folder itself was needed earlier to start the pictures.
+    eng::log(retina ? "-- Retina --" : "-- normal --");
     VisitUtil::countUp(1);
     const bool help = g_startStage == 0 && UserTable::create()->getVisitCnt() <= 1;
     if (help) screen_pictures::preload(screen_pictures::help());

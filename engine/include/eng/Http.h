@@ -62,6 +62,9 @@ class HttpClient {
     static HttpClient* existing();
     /// Cancels whatever is pending (never waits on the network) and frees the client.
     static void destroyInstance();
+    /// Loads the network library now, off the main loop, ahead of the first request (a launch
+    /// whose first screen goes to the network at once). Never waits.
+    void warmUp();
     /// Queues the request (one reference taken); its callback runs on the main loop.
     void send(HttpRequest* r);
     /// Main loop: runs the callbacks of the answers that have arrived.

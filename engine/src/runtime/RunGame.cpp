@@ -135,8 +135,9 @@ int runLoopHeadless(const RunOptions& o, runtime::Session& s,
         else
             d->skipFrame();
         afterFrameOutputs(s, outs, frame);
+        // The answers are for the next frame: after the last one nobody would read them.
+        if (quit || d->isEnding() || frame + 1 == bound || g_stopSignal) break;
         runtime::waitForAnswers();
-        if (quit || d->isEnding()) break;
     }
     if (g_stopSignal) log("headless: stopped by signal %d", static_cast<int>(g_stopSignal));
     sigaction(SIGTERM, &oldTerm, nullptr);
@@ -331,9 +332,18 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     View::setDefaultFrameSize(px);
     Director::destroyInstance();
     auto session = std::make_unique<runtime::Session>(std::move(target));
-    runtime::Session::connectTrace();
-    TextureCache::getInstance().setWaitForPreloads(o.headless);
+    runtime::Session::connectTrace(); // makes the HTTP client and its worker
+    // The sound loader's thread now too. The mixer and libcurl (with its TLS stack) load on these
+    // workers while the launch goes on. A thread made while a library loads waits for the whole
+    // load (the loader's lock), so both exist before either starts, and libcurl starts loading
+    // only once the launch is loading its sounds, by when it has made its own workers: the first
+    // screen usually asks the network for something at once, and headless frame 0 waits for
+    // that answer.
     Audio::getInstance().open(!o.headless);
+    Audio::getInstance().setFirstPreloadHook([] {
+        if (HttpClient* c = HttpClient::existing()) c->warmUp();
+    });
+    TextureCache::getInstance().setWaitForPreloads(o.headless);
     {
         std::unique_ptr<Host> inner = o.headless ? nullptr : Host::take();
         Host::install(std::make_unique<TracingHost>(std::move(inner)));

@@ -208,4 +208,6 @@ void HttpClient::dispatchResponses() {
 // A browser frame cannot wait for the network; answers come on a later frame.
 void HttpClient::waitForAll() {}
 
+void HttpClient::warmUp() {}
+
 } // namespace eng
