@@ -55,6 +55,7 @@ struct Audio::Impl {
     uint64_t turn = 0;
     static constexpr uint64_t kLag = 2;
     bool started = false, quit = false, withDevice = false;
+    bool loadLib = false; // asked to load the mixer library ahead of the first file
     // Loader side; `mix` is published under mu before the first chunk.
     const MixerLib* mix = nullptr;
     bool mixerOpen = false, mixerFailed = false;
@@ -67,6 +68,7 @@ struct Audio::Impl {
     bool ensureMixer(uint64_t turn);
     void closeMixer();
     void submit(Job job);
+    void startLoader();
 };
 
 // Loader side: loads the library and opens the mixer on first use. Without a device the mixer
@@ -141,14 +143,25 @@ void Audio::Impl::run(Job& job) {
 }
 
 void Audio::Impl::loop() {
+    bool libraryAsked = false;
     for (;;) {
         Job job;
+        bool loadLibrary = false;
         {
             std::unique_lock<std::mutex> lk(mu);
-            wake.wait(lk, [this] { return quit || !queue.empty(); });
+            wake.wait(lk, [&] { return quit || (loadLib && !libraryAsked) || !queue.empty(); });
             if (quit) break;
-            job = std::move(queue.front());
-            queue.pop_front();
+            if (loadLib && !libraryAsked) {
+                libraryAsked = loadLibrary = true;
+            } else {
+                job = std::move(queue.front());
+                queue.pop_front();
+            }
+        }
+        if (loadLibrary) {
+            // Ahead of the first file, while the launch goes on; a failure is told with it.
+            mixerLib(nullptr);
+            continue;
         }
         run(job);
         bool dry;
@@ -198,6 +211,27 @@ Audio::~Audio() {
     close();
 }
 
+void Audio::Impl::startLoader() {
+#ifdef SKYVOLT_AUDIO_THREAD
+    if (loader.joinable()) return;
+    quit = false;
+    loader = std::thread([this] { loop(); });
+#endif
+}
+
+void Audio::startLoader() {
+    std::lock_guard<std::mutex> lk(impl_->mu);
+    impl_->startLoader();
+}
+
+void Audio::loadLibrary() {
+    {
+        std::lock_guard<std::mutex> lk(impl_->mu);
+        impl_->loadLib = true;
+    }
+    impl_->wake.notify_all();
+}
+
 bool Audio::open(bool withDevice) {
     Impl& m = *impl_;
     if (m.started) return true;
@@ -208,18 +242,18 @@ bool Audio::open(bool withDevice) {
         log("audio: %s", SDL_GetError());
         return false;
     }
-    m.withDevice = withDevice;
-    m.quit = false;
-    m.started = true;
-#ifdef SKYVOLT_AUDIO_THREAD
-    m.loader = std::thread([&m] { m.loop(); });
-#endif
+    {
+        std::lock_guard<std::mutex> lk(m.mu);
+        m.withDevice = withDevice;
+        m.started = true;
+        m.startLoader();
+    }
+    m.wake.notify_all();
     return true;
 }
 
 void Audio::close() {
     Impl& m = *impl_;
-    if (!m.started) return;
 #ifdef SKYVOLT_AUDIO_THREAD
     {
         // Files not yet begun are dropped: exit waits for one file at most.
@@ -230,7 +264,9 @@ void Audio::close() {
     m.wake.notify_all();
     m.idle.notify_all();
     if (m.loader.joinable()) m.loader.join();
+    if (!m.started) return;
 #else
+    if (!m.started) return;
     m.closeMixer();
 #endif
     std::lock_guard<std::mutex> lk(m.mu);
@@ -239,6 +275,7 @@ void Audio::close() {
     m.unfinished.clear();
     m.mix = nullptr;
     m.started = false;
+    m.loadLib = false;
 }
 
 void Audio::preloadEffect(const std::string& file) {
@@ -248,7 +285,6 @@ void Audio::preloadEffect(const std::string& file) {
         if (!m.started || m.sounds.count(file)) return;
         m.sounds[file];
     }
-    if (firstPreload_) std::exchange(firstPreload_, nullptr)();
     Job job;
     job.file = file;
     job.fullPath = FileUtils::getInstance().fullPathForFilename(file);

@@ -10,11 +10,13 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace eng {
 
 namespace {
-HttpClient* g_client = nullptr;
+HttpClient* g_client = nullptr;              // set and cleared on the main thread only
+std::mutex g_clientGoing;                    // held while g_client is cleared, and by warmUpIfAny
 constexpr size_t kMaxBody = 8 * 1024 * 1024; // icon lists and icons are small; refuse floods
 
 bool startsWithHttps(const std::string& url) {
@@ -55,7 +57,8 @@ struct HttpClient::Impl {
     uint64_t generation = 0;
     bool quit = false;
     bool offline = false;
-    bool warm = false; // load the library before the first request
+    bool warm = false;               // load the library before the first request
+    std::function<void()> afterLoad; // the next library load, queued behind this one
     long connectTimeout = 10, totalTimeout = 20;
     std::string caFile, caBlob;
     std::condition_variable wakeCv; // wakes the worker before libcurl is loaded
@@ -190,11 +193,14 @@ void HttpClient::Impl::work() {
     }
     std::string why;
     const CurlLib* lib = curlLib(&why);
+    std::function<void()> next;
     {
         // A load cannot be interrupted, but what follows it can be skipped.
         std::lock_guard<std::mutex> lk(mu);
         if (quit) return;
+        next = std::move(afterLoad);
     }
+    if (next) next();
     CURLM* m = nullptr;
     if (lib && lib->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {
         m = lib->multi_init();
@@ -258,18 +264,28 @@ HttpClient* HttpClient::existing() {
 }
 
 void HttpClient::destroyInstance() {
-    delete g_client;
-    g_client = nullptr;
+    HttpClient* going = nullptr;
+    {
+        std::lock_guard<std::mutex> lk(g_clientGoing);
+        going = std::exchange(g_client, nullptr);
+    }
+    delete going;
+}
+
+void HttpClient::warmUpIfAny(std::function<void()> then) {
+    std::lock_guard<std::mutex> lk(g_clientGoing);
+    if (g_client) g_client->warmUp(std::move(then));
 }
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
     impl_->worker = std::thread([this] { impl_->work(); });
 }
 
-void HttpClient::warmUp() {
+void HttpClient::warmUp(std::function<void()> then) {
     {
         std::lock_guard<std::mutex> lk(impl_->mu);
         impl_->warm = true;
+        impl_->afterLoad = std::move(then);
     }
     impl_->wake();
 }

@@ -39,43 +39,74 @@ FontState& state() {
     return s;
 }
 
-// Font work started ahead on a thread of its own; a label waits until it is idle.
+// Font work started ahead on a thread of its own; a label waits until it is idle. The thread is
+// made once and waits for work: one made while another thread loads a library waits for the
+// whole load.
 class FontWarmUp {
   public:
-    void post(std::function<void()> job) {
+    void start() {
         std::lock_guard<std::mutex> lock(mutex_);
-        jobs_.push_back(std::move(job));
-        if (running_) return;
-        if (thread_.joinable()) thread_.join(); // finished: it cleared running_ on its way out
-        running_ = true;
-        thread_ = std::thread([this] { run(); });
+        startLocked();
+    }
+    void post(std::function<void()> job) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.push_back(std::move(job));
+            startLocked();
+        }
+        wake_.notify_one();
     }
     void waitIdle() {
         std::unique_lock<std::mutex> lock(mutex_);
-        idle_.wait(lock, [this] { return !running_; });
+        idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+    }
+    // Joins the thread when idle; one still at work is left to finish on its own (the font
+    // state is never freed), so exit never waits on fontconfig.
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!thread_.joinable() || quit_) return;
+            quit_ = true;
+            jobs_.clear();
+            if (busy_) return;
+        }
+        wake_.notify_one();
+        thread_.join();
     }
 
   private:
-    void run() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                if (jobs_.empty()) {
-                    running_ = false;
-                    idle_.notify_all();
-                    return;
-                }
-                job = std::move(jobs_.front());
-                jobs_.pop_front();
-            }
-            job();
+    void startLocked() {
+        if (thread_.joinable() && !quit_) return;
+        if (thread_.joinable()) {
+            // Stopped while busy: wait for it before a second thread touches the fonts.
+            mutex_.unlock();
+            thread_.join();
+            mutex_.lock();
         }
+        quit_ = false;
+        thread_ = std::thread([this] { run(); });
+    }
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
+            if (quit_) break;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            job();
+            lock.lock();
+            busy_ = false;
+            if (jobs_.empty()) idle_.notify_all();
+        }
+        lock.unlock();
+        SDL_TLSCleanup(); // a font error left SDL's message in this thread's storage
     }
     std::mutex mutex_;
-    std::condition_variable idle_;
+    std::condition_variable wake_, idle_;
     std::deque<std::function<void()>> jobs_;
-    bool running_ = false;
+    bool busy_ = false, quit_ = false;
     std::thread thread_;
 };
 
@@ -219,6 +250,30 @@ bool coversText(const FontLib& ttf, TTF_Font* font, const std::string& text) {
 }
 
 } // namespace
+
+void Label::startFontThread() {
+#ifndef __EMSCRIPTEN__
+    warmUp().start();
+#endif
+}
+
+void Label::loadFontLibraries(std::function<void()> then) {
+#ifdef __EMSCRIPTEN__
+    if (then) then();
+#else
+    // The longest part of the font work, and it needs no font names.
+    warmUp().post([then = std::move(then)] {
+        fontLib();
+        if (then) then();
+    });
+#endif
+}
+
+void Label::stopFontThread() {
+#ifndef __EMSCRIPTEN__
+    warmUp().stop();
+#endif
+}
 
 void Label::prepareFonts(const std::vector<std::pair<std::string, float>>& uses) {
 #ifdef __EMSCRIPTEN__

@@ -114,7 +114,8 @@ struct TextureCache::Preloader {
     };
 
     std::mutex mutex;
-    std::condition_variable changed; // a picture is decoded, or a worker has left
+    std::condition_variable changed; // a picture is decoded
+    std::condition_variable work;    // a job may start: asked, made urgent, or budget freed
     std::deque<Job> jobs;            // in the order asked; finished ones until taken
     size_t heldBytes = 0;            // started and not yet a texture
     size_t handedBytes = 0;          // the one taken, until it is a texture
@@ -122,36 +123,29 @@ struct TextureCache::Preloader {
     std::string urgent;          // the main thread waits for this one: it goes first, over budget
     std::set<std::string> asked; // main thread only
     bool stop = false;
-    // Workers start when there is work and leave when there is none they may start, so that
-    // quitting has no idle threads to wake and join.
-    int workers = 0;
-    const int maxWorkers;
+    // Made once, up front, and idle until work comes: a thread made while another thread loads
+    // a library waits for the whole load, and the launch loads several.
+    std::vector<std::thread> workers;
 
-    Preloader() : maxWorkers(workerCount()) {}
+    Preloader() {
+        for (int i = workerCount(); i > 0; --i) workers.emplace_back([this] { run(); });
+    }
     ~Preloader() {
-        std::unique_lock<std::mutex> lock(mutex);
-        stop = true;
-        // Quitting waits only for the pictures being decoded now, not for the queue.
-        for (Job& j : jobs)
-            if (j.image) j.image->release(), j.image = nullptr;
-        jobs.clear();
-        changed.wait(lock, [this] { return workers == 0; });
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+            // Quitting waits only for the pictures being decoded now, not for the queue.
+            for (Job& j : jobs)
+                if (j.image) j.image->release(), j.image = nullptr;
+            jobs.clear();
+        }
+        work.notify_all();
+        for (std::thread& t : workers) t.join();
     }
 
     static int workerCount() {
         unsigned cores = std::thread::hardware_concurrency();
         return static_cast<int>(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u));
-    }
-
-    // Under the lock: workers for the jobs not started yet, up to the most allowed.
-    void spawn() {
-        if (stop) return;
-        int waiting = 0;
-        for (const Job& j : jobs) waiting += !j.started;
-        while (workers < std::min(maxWorkers, waiting)) {
-            ++workers;
-            std::thread([this] { run(); }).detach();
-        }
     }
 
     // The next job to start, or null: the urgent one first, else the oldest that fits.
@@ -170,14 +164,9 @@ struct TextureCache::Preloader {
     void run() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            Job* job = stop ? nullptr : pick();
-            if (!job) {
-                --workers;
-                changed.notify_all();
-                lock.unlock();
-                SDL_TLSCleanup(); // a decoding error left SDL's message in this thread's storage
-                return;
-            }
+            Job* job = nullptr;
+            work.wait(lock, [&] { return stop || (job = pick()) != nullptr; });
+            if (stop) break;
             job->started = true;
             heldBytes += job->bytes;
             std::string file = job->file, path = job->path;
@@ -196,6 +185,8 @@ struct TextureCache::Preloader {
             it->finished = true;
             changed.notify_all();
         }
+        lock.unlock();
+        SDL_TLSCleanup(); // a decoding error left SDL's message in this thread's storage
     }
 
     void add(const std::string& file, const std::string& path) {
@@ -204,7 +195,7 @@ struct TextureCache::Preloader {
         asked.insert(file);
         std::lock_guard<std::mutex> lock(mutex);
         jobs.push_back(std::move(j));
-        spawn();
+        work.notify_one();
     }
 
     /// Takes `file` once decoded, waiting for it (it then goes first). Null: could not decode.
@@ -215,7 +206,7 @@ struct TextureCache::Preloader {
                                 [&](const Job& j) { return j.file == file; });
         };
         urgent = file;
-        spawn(); // a worker that left over the budget may take it now
+        work.notify_all(); // an idle worker held back by the budget may take it now
         changed.wait(lock, [&] { return find()->finished; });
         return pop(lock, find());
     }
@@ -241,16 +232,20 @@ struct TextureCache::Preloader {
 
     /// The picture last taken is a texture now (or never will be): its bytes leave the budget.
     void made() {
-        std::lock_guard<std::mutex> lock(mutex);
-        heldBytes -= handedBytes;
-        handedBytes = 0;
-        spawn(); // the budget has room again
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            heldBytes -= handedBytes;
+            handedBytes = 0;
+        }
+        work.notify_all(); // the budget has room again
     }
 
     void hold(bool on) {
-        std::lock_guard<std::mutex> lock(mutex);
-        held = on;
-        spawn();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            held = on;
+        }
+        work.notify_all();
     }
 
     // Width and height from a PNG's header, so the budget counts a picture before decoding it.
@@ -350,6 +345,15 @@ void TextureCache::holdPreloads(bool hold) {
     if (hold == preloadsHeld_) return; // asked every frame
     preloadsHeld_ = hold;
     if (preloader_) preloader_->hold(hold);
+}
+
+void TextureCache::startWorkers() {
+#ifndef __EMSCRIPTEN__
+    if (!preloader_) {
+        preloader_ = std::make_unique<Preloader>();
+        preloader_->hold(preloadsHeld_);
+    }
+#endif
 }
 
 void TextureCache::finishPreloads(int most) {

@@ -356,6 +356,30 @@ TEST(AudioWithoutDevice, FilesStillDecodeAndEveryEffectIsReported) {
     a.close();
 }
 
+// The launch makes the loader before audio opens and asks for the mixer ahead of any file; a
+// run that ends before audio opens must still end its loader, and audio opens afterwards.
+TEST(AudioWithoutDevice, ALoaderMadeAheadEndsUnopenedAndAudioOpensAfterIt) {
+    testing_support::TempDir dir;
+    std::filesystem::copy_file(std::string(SKYVOLT_SOURCE_ASSETS) + "/fire00.wav",
+                               dir.file("beep.wav"));
+    FileUtils::getInstance().setAssetRoot(dir.path());
+    FileUtils::getInstance().setSearchPaths({});
+    testing_support::LogCapture logs;
+    Audio& a = Audio::getInstance();
+    a.close();
+    a.startLoader();
+    a.loadLibrary();
+    a.close();
+    a.startLoader();
+    ASSERT_TRUE(a.open(false));
+    a.preloadEffect("beep.wav");
+    a.preloadEffect("missing.wav");
+    for (int i = 0; i < 3; ++i) a.dispatchLoads(), a.waitForLoads();
+    EXPECT_TRUE(logs.contains("audio: cannot load missing.wav"));
+    EXPECT_FALSE(logs.contains("audio: cannot load beep.wav"));
+    a.close();
+}
+
 // With a device (the dummy driver here), a sound asked for while the loader is still at it is
 // not lost: it plays once decoded, and the call itself never waits for the loader.
 TEST(AudioWithDevice, ASoundAskedForBeforeItIsDecodedPlaysWhenReady) {

@@ -13,6 +13,11 @@ class Audio {
     /// Starts the loader: with a real device, or none (files are still decoded, so a broken one
     /// is reported, but nothing is heard). False when the platform has no audio at all.
     bool open(bool withDevice);
+    /// Makes the loader's thread now, idle until open (open makes it otherwise): a thread made
+    /// while another thread loads a library waits for the whole load.
+    void startLoader();
+    /// Asks the loader to load the mixer library now, ahead of the first file. Any thread.
+    void loadLibrary();
     /// Stops the loader between two files and frees every sound.
     void close();
     /// Queues the file for decoding. A file that cannot be decoded is logged from
@@ -26,8 +31,6 @@ class Audio {
     /// 0..1; applies to every effect and stays set.
     void setEffectsVolume(float v);
     float getEffectsVolume() const { return volume_; }
-    /// Runs once, on the main loop, at the first preloadEffect after open.
-    void setFirstPreloadHook(std::function<void()> fn) { firstPreload_ = std::move(fn); }
     /// Called for every effect asked to play (the trace), whether or not it can be heard.
     void setPlayObserver(std::function<void(const std::string&)> fn) { observer_ = std::move(fn); }
     /// Main loop, once a frame: logs what the loader could not load. A line is handed over on
@@ -50,7 +53,6 @@ class Audio {
     Audio();
     float volume_ = 1;
     std::function<void(const std::string&)> observer_;
-    std::function<void()> firstPreload_;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -5,6 +5,7 @@
 #include "eng/FileUtils.h"
 #include "eng/Host.h"
 #include "eng/Http.h"
+#include "eng/Label.h"
 #include "eng/Log.h"
 #include "eng/Runtime.h"
 #include "eng/Settings.h"
@@ -272,6 +273,21 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
     return 0;
 }
 
+// Every worker thread the launch needs is made first, before any library starts loading: a
+// thread made while another thread is inside a library load waits for the whole load. Loads
+// cannot overlap (the loader's lock), so each starts when the one before it is done, in the
+// order the launch needs them: the font libraries (the first labels), libcurl with its TLS
+// stack (the first screen asks the network at once; headless frame 0 waits for the answer, and
+// the next frame puts up labels with it), then the mixer (the sounds' lines come two frames on).
+void startWorkersAndLibraryLoads() {
+    HttpClient::getInstance();
+    TextureCache::getInstance().startWorkers();
+    Audio::getInstance().startLoader();
+    Label::startFontThread();
+    Label::loadFontLibraries(
+        [] { HttpClient::warmUpIfAny([] { Audio::getInstance().loadLibrary(); }); });
+}
+
 } // namespace
 
 int runGame(const RunOptions& o, Application& app, const std::function<void(int)>& openStage) {
@@ -310,6 +326,8 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     }
 
     runtime::initSdlOnce(!o.headless);
+    // The window loads its own libraries (OpenGL) on this thread: those go first.
+    if (o.headless) startWorkersAndLibraryLoads();
     std::unique_ptr<backend::Target> target;
     Size frame(static_cast<float>(o.frameW), static_cast<float>(o.frameH));
     if (o.headless) {
@@ -328,21 +346,13 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
         if (!o.windowIcon.empty()) t->setIcon(fu.getAssetRoot() + o.windowIcon);
         target = std::move(t);
     }
+    if (!o.headless) startWorkersAndLibraryLoads();
     Size px = target->pixelSize();
     View::setDefaultFrameSize(px);
     Director::destroyInstance();
     auto session = std::make_unique<runtime::Session>(std::move(target));
-    runtime::Session::connectTrace(); // makes the HTTP client and its worker
-    // The sound loader's thread now too. The mixer and libcurl (with its TLS stack) load on these
-    // workers while the launch goes on. A thread made while a library loads waits for the whole
-    // load (the loader's lock), so both exist before either starts, and libcurl starts loading
-    // only once the launch is loading its sounds, by when it has made its own workers: the first
-    // screen usually asks the network for something at once, and headless frame 0 waits for
-    // that answer.
+    runtime::Session::connectTrace();
     Audio::getInstance().open(!o.headless);
-    Audio::getInstance().setFirstPreloadHook([] {
-        if (HttpClient* c = HttpClient::existing()) c->warmUp();
-    });
     TextureCache::getInstance().setWaitForPreloads(o.headless);
     {
         std::unique_ptr<Host> inner = o.headless ? nullptr : Host::take();
@@ -366,6 +376,7 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     session.reset();
     HttpClient::destroyInstance();
     Audio::getInstance().close();
+    Label::stopFontThread();
     Trace::getInstance().close();
     return rc;
 }
