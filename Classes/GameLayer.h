@@ -55,6 +55,8 @@ class GameLayer : public eng::Layer {
     GameLayer() = default;
 
   private:
+    // A game screen always needs its stage: the plain set-up stays out of reach.
+    using eng::Layer::init;
     Haikei* haikei = nullptr;
     int stageNo = 0;
     int touchId = -1;

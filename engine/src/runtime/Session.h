@@ -36,7 +36,6 @@ class Session {
     Renderer renderer_;
     std::map<int, RefPtr<Touch>> held_;
     std::vector<std::pair<int, Vec2>> tapUps_; // taps lift one frame after they land
-    int logSink_ = 0;
     Lifecycle* lifecycle_ = nullptr;
 };
 
