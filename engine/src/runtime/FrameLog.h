@@ -1,7 +1,8 @@
 // When SKYVOLT_FRAME_LOG names a file, the desktop run writes there, one line a presented frame,
 // in milliseconds: the interval since the frame before, the time the frame's own work took (its
-// update, drawing and swap), and how long the drawn frame waited for its due time: how evenly
-// frames reach the screen, whether a late one was our doing, and how much room the work left.
+// input, update, drawing and swap), and how long the drawn frame waited for its due time: how
+// evenly frames reach the screen, whether a late one was our doing, and how much room the work
+// left.
 #pragma once
 #include <string>
 #include <vector>

@@ -202,6 +202,8 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         // The strip is ours, not the game's: a press there is no touch.
         inStrip);
     for (long frame = 0; o.frames < 0 || frame < o.frames;) {
+        // Input is the frame's work too: a tap can build the next screen.
+        frameLog.started();
         if (view && isBottomStripShown() != stripShown) {
             stripShown = isBottomStripShown();
             stripArea = layoutView(view, s.target()->pixelSize(), o.strip, stripShown);
@@ -252,7 +254,6 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         bool quit = s.applyScriptFrame(script, cursor, frame, outs);
         double interval = d->getAnimationInterval();
         auto* window = static_cast<backend::WindowTarget*>(s.target());
-        frameLog.started();
         d->mainLoop(static_cast<float>(interval), true);
         if (stripShown) strip.draw(window->renderer(), stripArea);
         // The frame's work varies from frame to frame (screen changes, the rasterizing), so it is
