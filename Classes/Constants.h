@@ -7,6 +7,8 @@ inline constexpr const char* APP_NAME = "skyvolt";
 /// The game's name as its title screen shows it (the desktop window's title).
 inline constexpr const char* GAME_TITLE = "ポムくんのフワリン";
 inline constexpr const char* FONT_BOLD = "Arial-BoldMT";
+/// The promotion strip's captions, in design pixels.
+inline constexpr float CAPTION_SIZE = 10;
 
 inline constexpr const char* SOUND_CLICK = "cursor27.wav";
 inline constexpr const char* SOUND_CLAP = "Clapping_short.mp3";

@@ -3,6 +3,7 @@
 #include "DBWrapper.h"
 #include "GameLayer.h"
 #include "HelpLayer.h"
+#include "ScreenPictures.h"
 #include "TitleLayer.h"
 #include "UserTable.h"
 #include "Util.h"
@@ -29,22 +30,29 @@ bool GameApplication::applicationDidFinishLaunching() {
     eng::Director* director = eng::Director::getInstance();
     if (!director->getOpenGLView()) director->setView(eng::View::create(APP_NAME));
 
-    DBWrapper::getInstance()->createTable();
-
     director->getOpenGLView()->setDesignResolutionSize(320, 568, eng::ResolutionPolicy::ShowAll);
-    std::string folder;
-    if (Util::isRetina()) {
-        eng::log("-- Retina --");
-        director->setContentScaleFactor(2);
-        folder = "Retina";
-    } else {
-        eng::log("-- normal --");
-        folder = "normal";
-    }
+    const bool retina = Util::isRetina();
+    const std::string folder = retina ? "Retina" : "normal";
+    if (retina) director->setContentScaleFactor(2);
     eng::FileUtils::getInstance().setSearchPaths({folder});
     eng::FileUtils::getInstance().setSearchResolutionsOrder({folder});
+    // The promotion strip's captions: their fonts are found and opened meanwhile.
+    eng::Label::prepareFonts({{FONT_BOLD, CAPTION_SIZE}});
 
+    // The first screen's pictures decode on the workers while the save opens and the sounds load
+    // here, so that building the screen only makes textures. The title comes first on every
+    // launch but the very first, and right after the help on that one: it starts before the
+    // save says which.
+    screen_pictures::preload(g_startStage != 0 ? screen_pictures::game()
+                                               : screen_pictures::title());
+
+    DBWrapper::getInstance()->createTable();
+    // Logged after the save is ready, where the folder is decided in the launch's order; the
+    // folder itself was needed earlier to start the pictures.
+    eng::log(retina ? "-- Retina --" : "-- normal --");
     VisitUtil::countUp(1);
+    const bool help = g_startStage == 0 && UserTable::create()->getVisitCnt() <= 1;
+    if (help) screen_pictures::preload(screen_pictures::help());
 
     eng::Audio& audio = eng::Audio::getInstance();
     for (const char* s :
@@ -57,7 +65,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     eng::Scene* first;
     if (g_startStage != 0)
         first = GameLayer::scene(g_startStage);
-    else if (UserTable::create()->getVisitCnt() <= 1)
+    else if (help)
         first = HelpLayer::scene();
     else
         first = TitleLayer::scene();

@@ -211,7 +211,7 @@ void IconAd::localIcon() {
 }
 
 void IconAd::localName(const std::string& text, float x, float y) {
-    if (eng::Label* label = eng::Label::createWithSystemFont(text, FONT_BOLD, 10)) {
+    if (eng::Label* label = eng::Label::createWithSystemFont(text, FONT_BOLD, CAPTION_SIZE)) {
         label->setPosition(x, y);
         addChild(label);
     }

@@ -105,7 +105,7 @@ void IconAdOne::showPicture(eng::Pixels&& pixels) {
     addChild(menu);
 
     if (eng::Label* caption =
-            eng::Label::createWithSystemFont(shortCaption(iconTitle), FONT_BOLD, 10)) {
+            eng::Label::createWithSystemFont(shortCaption(iconTitle), FONT_BOLD, CAPTION_SIZE)) {
         caption->setPosition(x, 8);
         addChild(caption);
     }

@@ -3,7 +3,9 @@
 // and peak memory. Each side tells of its first frame on stdout (the game by a dump after frame
 // 0); the two run in turn, A B A B, and the figures are medians of the per-pair ratios.
 // --trips N: peak memory over N title-to-stage-and-back trips (drawn), to show it stays flat.
+// --compare OLD: a copy of an earlier game binary runs in the same turns, for a new/old ratio.
 #include "Interleave.h"
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -70,9 +72,9 @@ Run runProcess(const std::vector<std::string>& args) {
 
 const std::string kNoServer = "icon_list_url=http://127.0.0.1:9/list.txt";
 
-std::vector<std::string> gameArgs(const std::string& dataDir, const std::string& script) {
-    return {SKYVOLT_BINARY, "--headless", "--data-dir", dataDir,
-            "--script",     script,       "--set",      kNoServer};
+std::vector<std::string> gameArgs(const std::string& dataDir, const std::string& script,
+                                  const std::string& binary = SKYVOLT_BINARY) {
+    return {binary, "--headless", "--data-dir", dataDir, "--script", script, "--set", kNoServer};
 }
 
 std::vector<std::string> bareArgs() {
@@ -103,9 +105,12 @@ std::string tripScript(int trips, const std::string& dumpPath) {
 
 int main(int argc, char** argv) {
     int reps = 21, trips = 0;
+    std::string old;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--trips") && i + 1 < argc)
             trips = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--compare") && i + 1 < argc)
+            old = argv[++i];
         else
             reps = std::atoi(argv[i]);
     }
@@ -134,14 +139,22 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> gFirst, bFirst, gExit, bExit, rFirst, rExit, gMem, bMem;
+    std::vector<double> oFirst, oExit, nFirst, nExit; // against the old binary
     for (int i = 0; i < 2 + reps; ++i) {
-        Run g, b;
-        if (i % 2)
-            b = runProcess(bareArgs()), g = runProcess(gameArgs(dir, firstFrame));
-        else
-            g = runProcess(gameArgs(dir, firstFrame)), b = runProcess(bareArgs());
+        Run g, b, o;
+        // Each side takes each place in the turn alike.
+        std::vector<std::pair<Run*, std::vector<std::string>>> turn = {
+            {&g, gameArgs(dir, firstFrame)}, {&b, bareArgs()}};
+        if (!old.empty()) turn.push_back({&o, gameArgs(dir, firstFrame, old)});
+        std::rotate(turn.begin(), turn.begin() + i % turn.size(), turn.end());
+        for (auto& [run, args] : turn) *run = runProcess(args);
+        if (!old.empty() && !check(o, "old game")) return 1;
         if (!check(g, "game") || !check(b, "bare")) return 1;
         if (i < 2) continue; // warm-up
+        if (!old.empty()) {
+            oFirst.push_back(o.firstOutput / b.firstOutput), oExit.push_back(o.exit / b.exit);
+            nFirst.push_back(g.firstOutput / o.firstOutput), nExit.push_back(g.exit / o.exit);
+        }
         gFirst.push_back(g.firstOutput), bFirst.push_back(b.firstOutput);
         gExit.push_back(g.exit), bExit.push_back(b.exit);
         rFirst.push_back(g.firstOutput / b.firstOutput), rExit.push_back(g.exit / b.exit);
@@ -157,5 +170,9 @@ int main(int argc, char** argv) {
     std::printf("peak memory:             game %.1f MiB, bare %.1f MiB, bare + %.1f MiB (target "
                 "bare + 24)\n",
                 median(gMem), median(bMem), median(gMem) - median(bMem));
+    if (!old.empty())
+        std::printf("old binary:              first frame ratio %.2f, exit ratio %.2f; new/old: "
+                    "first frame %.2f, exit %.2f\n",
+                    median(oFirst), median(oExit), median(nFirst), median(nExit));
     return 0;
 }

@@ -1,19 +1,22 @@
 #include "eng/Http.h"
+#include "CurlLib.h"
 #include "eng/Log.h"
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace eng {
 
 namespace {
-HttpClient* g_client = nullptr;
+HttpClient* g_client = nullptr;              // set and cleared on the main thread only
+std::mutex g_clientGoing;                    // held while g_client is cleared, and by warmUpIfAny
 constexpr size_t kMaxBody = 8 * 1024 * 1024; // icon lists and icons are small; refuse floods
 
 bool startsWithHttps(const std::string& url) {
@@ -37,6 +40,8 @@ struct Job {
     long code = 0;
     bool ok = false;
     std::string errorText;
+    std::string note; // a line for the log, written on the main loop before the answer
+    uint64_t generation = 0;
 };
 
 struct HttpClient::Impl {
@@ -46,14 +51,24 @@ struct HttpClient::Impl {
     std::vector<Job*> active; // under way on the worker
     std::deque<Job*> done;    // answered, waiting for the main loop
     size_t inFlight = 0;      // queue + active
+    // An answer is handed over on a later turn of the main loop than the one its request was
+    // sent in, however fast it comes (a refused connection, a warm library), so that headless
+    // runs see it on the next frame, as their contract says.
+    uint64_t generation = 0;
     bool quit = false;
     bool offline = false;
+    bool warm = false;               // load the library before the first request
+    std::function<void()> afterLoad; // the next library load, queued behind this one
     long connectTimeout = 10, totalTimeout = 20;
     std::string caFile, caBlob;
+    std::condition_variable wakeCv; // wakes the worker before libcurl is loaded
+    const CurlLib* curl = nullptr;  // set with multi, under mu, by the worker
     CURLM* multi = nullptr;
     std::thread worker;
 
+    void wake();
     void work();
+    void refuseAll(std::string why);
     void start(Job* job);
     void finish(Job* job, CURLcode rc);
 };
@@ -77,7 +92,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 } // namespace
 
 void HttpClient::Impl::start(Job* job) {
-    CURL* c = curl_easy_init();
+    CURL* c = curl->easy_init();
     if (!c) {
         job->errorText = "curl init failed";
         finish(job, CURLE_FAILED_INIT);
@@ -90,30 +105,30 @@ void HttpClient::Impl::start(Job* job) {
         connect = connectTimeout, total = totalTimeout, ca = caFile, blob = caBlob;
     }
     job->easy = c;
-    curl_easy_setopt(c, CURLOPT_URL, job->url.c_str());
-    curl_easy_setopt(c, CURLOPT_PRIVATE, job);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(c, CURLOPT_URL, job->url.c_str());
+    curl->easy_setopt(c, CURLOPT_PRIVATE, job);
+    curl->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     // A secure address never ends up on a plain one.
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
-                     startsWithHttps(job->url) ? "https" : "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, total);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onData);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, job);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, job);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, job->error);
-    if (!ca.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
+    curl->easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
+                      startsWithHttps(job->url) ? "https" : "http,https");
+    curl->easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl->easy_setopt(c, CURLOPT_MAXREDIRS, 3L);
+    curl->easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect);
+    curl->easy_setopt(c, CURLOPT_TIMEOUT, total);
+    curl->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(c, CURLOPT_WRITEFUNCTION, onData);
+    curl->easy_setopt(c, CURLOPT_WRITEDATA, job);
+    curl->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl->easy_setopt(c, CURLOPT_XFERINFODATA, job);
+    curl->easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl->easy_setopt(c, CURLOPT_ERRORBUFFER, job->error);
+    if (!ca.empty()) curl->easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
     if (!blob.empty()) {
         // Copied by curl at once: the local string may go.
         curl_blob pem{blob.data(), blob.size(), CURL_BLOB_COPY};
-        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &pem);
+        curl->easy_setopt(c, CURLOPT_CAINFO_BLOB, &pem);
     }
-    if (curl_multi_add_handle(multi, c) != CURLM_OK) {
+    if (curl->multi_add_handle(multi, c) != CURLM_OK) {
         job->errorText = "curl multi refused the transfer";
         finish(job, CURLE_FAILED_INIT);
     }
@@ -121,14 +136,14 @@ void HttpClient::Impl::start(Job* job) {
 
 void HttpClient::Impl::finish(Job* job, CURLcode rc) {
     if (job->easy) {
-        curl_easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &job->code);
-        curl_multi_remove_handle(multi, job->easy);
-        curl_easy_cleanup(job->easy);
+        curl->easy_getinfo(job->easy, CURLINFO_RESPONSE_CODE, &job->code);
+        curl->multi_remove_handle(multi, job->easy);
+        curl->easy_cleanup(job->easy);
         job->easy = nullptr;
     }
     job->ok = rc == CURLE_OK && job->code >= 200 && job->code < 300;
     if (rc != CURLE_OK && job->errorText.empty())
-        job->errorText = job->error[0] ? job->error : curl_easy_strerror(rc);
+        job->errorText = job->error[0] ? job->error : curl->easy_strerror(rc);
     {
         std::lock_guard<std::mutex> lk(mu);
         active.erase(std::remove(active.begin(), active.end(), job), active.end());
@@ -138,7 +153,68 @@ void HttpClient::Impl::finish(Job* job, CURLcode rc) {
     doneCv.notify_all();
 }
 
+void HttpClient::Impl::wake() {
+    std::lock_guard<std::mutex> lk(mu);
+    if (multi)
+        curl->multi_wakeup(multi);
+    else
+        wakeCv.notify_all();
+}
+
+// Without libcurl every request fails at once, as a network error would; the first answer
+// carries the reason to the log.
+void HttpClient::Impl::refuseAll(std::string why) {
+    for (;;) {
+        std::vector<Job*> jobs;
+        {
+            std::unique_lock<std::mutex> lk(mu);
+            wakeCv.wait(lk, [this] { return quit || !queue.empty(); });
+            if (quit) return;
+            jobs.assign(queue.begin(), queue.end());
+            active.insert(active.end(), queue.begin(), queue.end());
+            queue.clear();
+        }
+        for (Job* j : jobs) {
+            j->errorText = "network library unavailable";
+            j->note = std::move(why);
+            why.clear();
+            finish(j, CURLE_FAILED_INIT);
+        }
+    }
+}
+
 void HttpClient::Impl::work() {
+    // libcurl and its TLS stack are loaded here, on the worker, never linked at start-up: at the
+    // first request, or earlier when warmed up.
+    {
+        std::unique_lock<std::mutex> lk(mu);
+        wakeCv.wait(lk, [this] { return quit || warm || !queue.empty(); });
+        if (quit) return;
+    }
+    std::string why;
+    const CurlLib* lib = curlLib(&why);
+    std::function<void()> next;
+    {
+        // A load cannot be interrupted, but what follows it can be skipped.
+        std::lock_guard<std::mutex> lk(mu);
+        if (quit) return;
+        next = std::move(afterLoad);
+    }
+    if (next) next();
+    CURLM* m = nullptr;
+    if (lib && lib->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {
+        m = lib->multi_init();
+        if (!m) lib->global_cleanup();
+    }
+    if (!m) {
+        refuseAll("http: " + (lib ? std::string("libcurl did not start") : why));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        curl = lib;
+        multi = m;
+    }
     for (;;) {
         std::vector<Job*> starting, stopping;
         {
@@ -155,16 +231,16 @@ void HttpClient::Impl::work() {
         for (Job* j : stopping) finish(j, CURLE_ABORTED_BY_CALLBACK);
         for (Job* j : starting) start(j);
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl->multi_perform(multi, &running);
         int left = 0;
-        while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* m = curl->multi_info_read(multi, &left)) {
             if (m->msg != CURLMSG_DONE) continue;
             Job* job = nullptr;
-            curl_easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&job));
+            curl->easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&job));
             if (job) finish(job, m->data.result);
         }
         // Woken at once by a new request, a cancel or the end.
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
     // The end: whatever is under way is dropped without waiting on the network.
     std::vector<Job*> left;
@@ -188,14 +264,30 @@ HttpClient* HttpClient::existing() {
 }
 
 void HttpClient::destroyInstance() {
-    delete g_client;
-    g_client = nullptr;
+    HttpClient* going = nullptr;
+    {
+        std::lock_guard<std::mutex> lk(g_clientGoing);
+        going = std::exchange(g_client, nullptr);
+    }
+    delete going;
+}
+
+void HttpClient::warmUpIfAny(std::function<void()> then) {
+    std::lock_guard<std::mutex> lk(g_clientGoing);
+    if (g_client) g_client->warmUp(std::move(then));
 }
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    impl_->multi = curl_multi_init();
     impl_->worker = std::thread([this] { impl_->work(); });
+}
+
+void HttpClient::warmUp(std::function<void()> then) {
+    {
+        std::lock_guard<std::mutex> lk(impl_->mu);
+        impl_->warm = true;
+        impl_->afterLoad = std::move(then);
+    }
+    impl_->wake();
 }
 
 HttpClient::~HttpClient() {
@@ -204,15 +296,17 @@ HttpClient::~HttpClient() {
         impl_->quit = true;
         for (Job* j : impl_->active) j->cancelled = true;
     }
-    curl_multi_wakeup(impl_->multi);
+    impl_->wake();
     if (impl_->worker.joinable()) impl_->worker.join();
     for (auto* list : {&impl_->queue, &impl_->done})
         for (Job* j : *list) {
             j->response->release();
             delete j;
         }
-    curl_multi_cleanup(impl_->multi);
-    curl_global_cleanup();
+    if (impl_->multi) {
+        impl_->curl->multi_cleanup(impl_->multi);
+        impl_->curl->global_cleanup();
+    }
 }
 
 void HttpClient::setTimeouts(long connectSeconds, long totalSeconds) {
@@ -244,6 +338,7 @@ void HttpClient::send(HttpRequest* r) {
     job->url = r->getUrl();
     {
         std::lock_guard<std::mutex> lk(impl_->mu);
+        job->generation = impl_->generation;
         if (impl_->offline) {
             job->errorText = "offline";
             impl_->done.push_back(job);
@@ -252,7 +347,7 @@ void HttpClient::send(HttpRequest* r) {
         impl_->queue.push_back(job);
         ++impl_->inFlight;
     }
-    curl_multi_wakeup(impl_->multi);
+    impl_->wake();
 }
 
 size_t HttpClient::pending() const {
@@ -285,7 +380,7 @@ void HttpClient::cancelIf(const std::function<bool(const HttpRequest&)>& match) 
         for (Job* j : impl_->active)
             if (match(*j->response->getHttpRequest())) j->cancelled = true;
     }
-    curl_multi_wakeup(impl_->multi);
+    impl_->wake();
     impl_->doneCv.notify_all();
     for (Job* j : dropped) {
         j->response->release();
@@ -301,10 +396,19 @@ void HttpClient::dispatchResponses() {
     std::deque<Job*> ready;
     {
         std::lock_guard<std::mutex> lk(impl_->mu);
-        ready.swap(impl_->done);
+        for (auto it = impl_->done.begin(); it != impl_->done.end();) {
+            if ((*it)->generation < impl_->generation) {
+                ready.push_back(*it);
+                it = impl_->done.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        ++impl_->generation;
     }
     for (Job* j : ready) {
         HttpResponse* r = j->response;
+        if (!j->note.empty()) log("%s", j->note.c_str());
         if (!j->cancelled) {
             r->succeed_ = j->ok;
             r->code_ = j->code;
@@ -327,6 +431,7 @@ void HttpClient::waitForAll() {
         for (Job* j : impl_->active) live += !j->cancelled;
         return live == 0;
     });
+    ++impl_->generation;
 }
 
 } // namespace eng

@@ -1,6 +1,10 @@
 #include "eng/Image.h"
 #include "backend/SdlHandles.h"
 #include <SDL_image.h>
+#ifdef SKYVOLT_ASSET_PNG
+#include "backend/AssetPng.h"
+#include <vector>
+#endif
 
 #include <algorithm>
 
@@ -17,15 +21,19 @@ unsigned be32(const unsigned char* p) {
 // PNG decodes to RGBA bytes; the targets want ARGB words. Swapping red and blue where the pixels
 // lie saves a second picture-sized allocation and a slow generic conversion. The returned
 // surface shares the pixels and owns the decoded one (kept in its userdata).
-SDL_Surface* swapToPictureFormat(SDL_Surface* s) {
+// Whether every pixel is opaque comes with the same pass, on the thread that decoded it.
+SDL_Surface* swapToPictureFormat(SDL_Surface* s, bool& opaque) {
+    Uint32 alpha = 0xff000000u;
     for (int y = 0; y < s->h; ++y) {
         auto* row =
             reinterpret_cast<Uint32*>(static_cast<unsigned char*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < s->w; ++x) {
             Uint32 v = row[x];
+            alpha &= v;
             row[x] = (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
         }
     }
+    opaque = alpha == 0xff000000u;
     SDL_Surface* shared = SDL_CreateRGBSurfaceWithFormatFrom(s->pixels, s->w, s->h, 32, s->pitch,
                                                              backend::kPictureFormat);
     if (!shared) {
@@ -93,10 +101,13 @@ bool Image::adopt(PixelsHandle* decoded) {
     }
     SDL_Surface* kept = s;
     if (s->format->format == SDL_PIXELFORMAT_ABGR8888) {
-        kept = swapToPictureFormat(s);
-    } else if (s->format->format != backend::kPictureFormat) {
-        kept = SDL_ConvertSurfaceFormat(s, backend::kPictureFormat, 0);
-        SDL_FreeSurface(s);
+        kept = swapToPictureFormat(s, opaque_);
+    } else {
+        if (s->format->format != backend::kPictureFormat) {
+            kept = SDL_ConvertSurfaceFormat(s, backend::kPictureFormat, 0);
+            SDL_FreeSurface(s);
+        }
+        opaque_ = backend::isOpaque(kept);
     }
     pixels_ = backend::handle(kept);
     return kept != nullptr;
@@ -112,7 +123,7 @@ bool Image::initWithImageData(const unsigned char* data, size_t len, unsigned ma
 }
 
 bool Image::initWithPixels(Pixels&& pixels) {
-    freePixels(pixels_), pixels_ = nullptr;
+    freePixels(pixels_), pixels_ = nullptr, opaque_ = false;
     if (pixels.empty() || pixels.rgba.size() != size_t(pixels.width) * size_t(pixels.height) * 4)
         return false;
     SDL_Surface* s =
@@ -120,19 +131,41 @@ bool Image::initWithPixels(Pixels&& pixels) {
     if (!s) return false;
     // RGBA bytes to the targets' ARGB words, in the one copy that is needed anyway.
     const uint8_t* src = pixels.rgba.data();
+    uint8_t alpha = 0xff;
     for (int y = 0; y < pixels.height; ++y) {
         auto* row = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(s->pixels) +
                                               size_t(y) * size_t(s->pitch));
-        for (int x = 0; x < pixels.width; ++x, src += 4)
+        for (int x = 0; x < pixels.width; ++x, src += 4) {
+            alpha &= src[3];
             row[x] = (Uint32(src[3]) << 24) | (Uint32(src[0]) << 16) | (Uint32(src[1]) << 8) |
                      Uint32(src[2]);
+        }
     }
+    opaque_ = alpha == 0xff;
     pixels_ = backend::handle(s);
     return true;
 }
 
 bool Image::initWithImageFile(const std::string& fullPath) {
-    freePixels(pixels_), pixels_ = nullptr;
+    freePixels(pixels_), pixels_ = nullptr, opaque_ = false;
+#ifdef SKYVOLT_ASSET_PNG
+    std::vector<unsigned char> bytes;
+    if (SDL_RWops* rw = SDL_RWFromFile(fullPath.c_str(), "rb")) {
+        Sint64 n = SDL_RWsize(rw);
+        if (n > 0 && n <= Sint64(kMaxFileBytes)) {
+            bytes.resize(size_t(n));
+            if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) != bytes.size()) bytes.clear();
+        }
+        SDL_RWclose(rw);
+    }
+    if (SDL_Surface* s = backend::decodeAssetPng(bytes.data(), bytes.size(), kMaxSide, opaque_)) {
+        pixels_ = backend::handle(s);
+        return true;
+    }
+    if (!bytes.empty())
+        return adopt(backend::handle(
+            IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)));
+#endif
     return adopt(backend::handle(IMG_Load(fullPath.c_str())));
 }
 

@@ -1,15 +1,17 @@
 #include "eng/Label.h"
+#include "FontLib.h"
+#include "backend/SdlHandles.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
-#include "backend/SdlHandles.h"
-#include <SDL_ttf.h>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
-#if !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
-#include <fontconfig/fontconfig.h>
-#endif
 
 namespace eng {
 
@@ -19,6 +21,114 @@ struct FontFile {
     std::string path;
     int index = 0;
 };
+
+// What labels know of fonts, found and opened once for the whole process (never freed, like the
+// fonts themselves, so a warm-up still running at exit touches nothing that is gone). Only one
+// thread at a time works on it: the warm-up, or the main thread once the warm-up is idle.
+struct FontState {
+    std::map<std::string, FontFile> resolved; // font name -> file
+    bool fallbackKnown = false;
+    FontFile fallback;
+    std::map<std::pair<std::string, int>, TTF_Font*> open;
+    std::map<std::string, bool> told;
+    std::vector<std::string> notes; // log lines from the warm-up, written on the main thread
+};
+
+FontState& state() {
+    static auto& s = *new FontState;
+    return s;
+}
+
+// Font work started ahead on a thread of its own; a label waits until it is idle. The thread is
+// made once and waits for work: one made while another thread loads a library waits for the
+// whole load.
+class FontWarmUp {
+  public:
+    void start() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        startLocked();
+    }
+    void post(std::function<void()> job) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.push_back(std::move(job));
+            startLocked();
+        }
+        wake_.notify_one();
+    }
+    void waitIdle() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+    }
+    // Joins the thread when idle; one still at work is left to finish on its own (the font
+    // state is never freed), so exit never waits on fontconfig.
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!thread_.joinable() || quit_) return;
+            quit_ = true;
+            jobs_.clear();
+            if (busy_) return;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+  private:
+    void startLocked() {
+        if (thread_.joinable() && !quit_) return;
+        if (thread_.joinable()) {
+            // Stopped while busy: wait for it before a second thread touches the fonts.
+            mutex_.unlock();
+            thread_.join();
+            mutex_.lock();
+        }
+        quit_ = false;
+        thread_ = std::thread([this] { run(); });
+    }
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
+            if (quit_) break;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            job();
+            lock.lock();
+            busy_ = false;
+            if (jobs_.empty()) idle_.notify_all();
+        }
+        lock.unlock();
+        SDL_TLSCleanup(); // a font error left SDL's message in this thread's storage
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::deque<std::function<void()>> jobs_;
+    bool busy_ = false, quit_ = false;
+    std::thread thread_;
+};
+
+FontWarmUp& warmUp() {
+    static auto& w = *new FontWarmUp;
+    return w;
+}
+
+// Every font call goes through here: the warm-up is done first, and what it had to say is said
+// now, from the main thread.
+const FontLib* fonts() {
+    warmUp().waitIdle();
+    FontState& st = state();
+    for (const std::string& line : st.notes) log("%s", line.c_str());
+    st.notes.clear();
+    const FontLib* lib = fontLib();
+    if (!lib && !st.told["#lib"]) {
+        st.told["#lib"] = true;
+        log("label: %s; labels stay empty", fontLibFailure().c_str());
+    }
+    return lib;
+}
 
 #ifdef __ANDROID__
 // A phone has no fontconfig: the system's own fonts, the Japanese one when asked for.
@@ -54,21 +164,22 @@ FontFile matchFont(const std::string& pattern) {
 #else
 FontFile matchFont(const std::string& pattern) {
     FontFile out;
-    if (!FcInit()) return out;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+    const FontLib* fc = fontLib();
+    if (!fc || !fc->fcInit()) return out;
+    FcPattern* pat = fc->fcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
     if (!pat) return out;
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
+    fc->fcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    fc->fcDefaultSubstitute(pat);
     FcResult res;
-    FcPattern* m = FcFontMatch(nullptr, pat, &res);
+    FcPattern* m = fc->fcFontMatch(nullptr, pat, &res);
     if (m) {
         FcChar8* file = nullptr;
-        if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch)
+        if (fc->fcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch)
             out.path = reinterpret_cast<char*>(file);
-        FcPatternGetInteger(m, FC_INDEX, 0, &out.index);
-        FcPatternDestroy(m);
+        fc->fcPatternGetInteger(m, FC_INDEX, 0, &out.index);
+        fc->fcPatternDestroy(m);
     }
-    FcPatternDestroy(pat);
+    fc->fcPatternDestroy(pat);
     return out;
 }
 #endif
@@ -86,7 +197,7 @@ std::string fontconfigPattern(const std::string& name) {
 }
 
 FontFile resolve(const std::string& name) {
-    static std::map<std::string, FontFile> cache;
+    auto& cache = state().resolved;
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
     FontFile f = matchFont(fontconfigPattern(name));
@@ -94,24 +205,30 @@ FontFile resolve(const std::string& name) {
 }
 
 FontFile fallbackFont() {
-    static FontFile f = matchFont("sans-serif:bold:lang=ja");
-    return f;
+    FontState& st = state();
+    if (!st.fallbackKnown) st.fallback = matchFont("sans-serif:bold:lang=ja");
+    st.fallbackKnown = true;
+    return st.fallback;
 }
 
-TTF_Font* openFont(const FontFile& f, int px) {
-    // Kept for the whole process, like the fonts themselves.
-    static auto& fonts = *new std::map<std::pair<std::string, int>, TTF_Font*>;
+TTF_Font* openFont(const FontLib& ttf, const FontFile& f, int px) {
     if (f.path.empty()) return nullptr;
-    if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+    if (!ttf.wasInit() && ttf.init() != 0) return nullptr;
+    auto& fonts = state().open;
     auto key = std::make_pair(f.path + "#" + std::to_string(f.index), px);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;
-    TTF_Font* font = TTF_OpenFontIndex(f.path.c_str(), px, f.index);
-    if (!font) log("label: cannot open font %s", f.path.c_str());
+    TTF_Font* font = ttf.openFontIndex(f.path.c_str(), px, f.index);
+    if (!font) state().notes.push_back("label: cannot open font " + f.path);
     return fonts[key] = font;
 }
 
-bool coversText(TTF_Font* font, const std::string& text) {
+int pixelSize(float size) {
+    float scale = Director::getInstance()->getContentScaleFactor();
+    return std::max(1, static_cast<int>(std::lround(size * scale)));
+}
+
+bool coversText(const FontLib& ttf, TTF_Font* font, const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         auto c = static_cast<unsigned char>(text[i]);
         uint32_t cp;
@@ -127,12 +244,54 @@ bool coversText(TTF_Font* font, const std::string& text) {
         for (int k = 1; k < n && i + k < text.size(); ++k) cp = (cp << 6) | (text[i + k] & 0x3f);
         i += n;
         if (cp == '\n' || cp == '\r') continue;
-        if (!TTF_GlyphIsProvided32(font, cp)) return false;
+        if (!ttf.glyphIsProvided32(font, cp)) return false;
     }
     return true;
 }
 
 } // namespace
+
+void Label::startFontThread() {
+#ifndef __EMSCRIPTEN__
+    warmUp().start();
+#endif
+}
+
+void Label::loadFontLibraries(std::function<void()> then) {
+#ifdef __EMSCRIPTEN__
+    if (then) then();
+#else
+    // The longest part of the font work, and it needs no font names.
+    warmUp().post([then = std::move(then)] {
+        fontLib();
+        if (then) then();
+    });
+#endif
+}
+
+void Label::stopFontThread() {
+#ifndef __EMSCRIPTEN__
+    warmUp().stop();
+#endif
+}
+
+void Label::prepareFonts(const std::vector<std::pair<std::string, float>>& uses) {
+#ifdef __EMSCRIPTEN__
+    // A page has no threads: its fonts are opened when the first label needs them.
+    (void)uses;
+#else
+    std::vector<std::pair<std::string, int>> wanted;
+    for (auto& [name, size] : uses) wanted.emplace_back(name, pixelSize(size));
+    warmUp().post([wanted] {
+        const FontLib* ttf = fontLib();
+        if (!ttf) return;
+        for (auto& [name, px] : wanted) {
+            openFont(*ttf, resolve(name), px);
+            openFont(*ttf, fallbackFont(), px);
+        }
+    });
+#endif
+}
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float size,
                                    const Size& dimensions, TextHAlign h, TextVAlign) {
@@ -159,17 +318,20 @@ void Label::render() {
     texture_.reset();
     setContentSize(Size());
     if (text_.empty()) return;
+    const FontLib* ttf = fonts();
+    if (!ttf) return; // said once, in fonts()
     float scale = Director::getInstance()->getContentScaleFactor();
-    int px = std::max(1, static_cast<int>(std::lround(size_ * scale)));
+    int px = pixelSize(size_);
     FontFile file = resolve(font_);
-    TTF_Font* f = openFont(file, px);
-    if (!f || !coversText(f, text_)) {
+    TTF_Font* f = openFont(*ttf, file, px);
+    if (!f || !coversText(*ttf, f, text_)) {
         file = fallbackFont();
-        f = openFont(file, px);
+        f = openFont(*ttf, file, px);
     }
+    fonts(); // what opening said
     if (!f) {
         // Once per font name: a label without a font shows no text, and the game goes on.
-        static auto& told = *new std::map<std::string, bool>;
+        std::map<std::string, bool>& told = state().told;
         if (!told[font_]) log("label: no font for %s", font_.c_str());
         told[font_] = true;
         return;
@@ -178,9 +340,9 @@ void Label::render() {
     int align = hAlign_ == TextHAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
                 : hAlign_ == TextHAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                : TTF_WRAPPED_ALIGN_LEFT;
-    TTF_SetFontWrappedAlign(f, align);
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), SDL_Color{255, 255, 255, 255},
-                                                    static_cast<Uint32>(dimensions_.width * scale));
+    ttf->setFontWrappedAlign(f, align);
+    SDL_Surface* s = ttf->renderUtf8BlendedWrapped(f, text_.c_str(), SDL_Color{255, 255, 255, 255},
+                                                   static_cast<Uint32>(dimensions_.width * scale));
     if (!s) return;
     Texture* t = Texture::createWithPixels(backend::handle(s));
     SDL_FreeSurface(s);

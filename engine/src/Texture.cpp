@@ -6,7 +6,9 @@
 #include "eng/Log.h"
 #include "eng/Renderer.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -35,6 +37,10 @@ void Texture::invalidateAll() {
 }
 
 Texture* Texture::createWithPixels(PixelsHandle* pixels) {
+    return createWithPixels(pixels, backend::isOpaque(backend::sdl(pixels)));
+}
+
+Texture* Texture::createWithPixels(PixelsHandle* pixels, bool opaque) {
     SDL_Surface* surface = backend::sdl(pixels);
     if (!surface || surface->w <= 0 || surface->h <= 0) return nullptr;
     auto* t = new (std::nothrow) Texture();
@@ -42,7 +48,7 @@ Texture* Texture::createWithPixels(PixelsHandle* pixels) {
     liveTextures().insert(t);
     t->w_ = surface->w;
     t->h_ = surface->h;
-    t->opaque_ = backend::isOpaque(surface);
+    t->opaque_ = opaque;
     Renderer* r = Director::getInstance()->getRenderer();
     if (r && r->handle()) {
         SDL_Texture* tex = SDL_CreateTextureFromSurface(backend::sdl(r->handle()), surface);
@@ -61,7 +67,7 @@ Texture* Texture::createWithPixels(PixelsHandle* pixels) {
 
 Texture* Texture::createWithImage(Image* image) {
     if (!image || !image->handle()) return nullptr;
-    return createWithPixels(image->handle());
+    return createWithPixels(image->handle(), image->isOpaque());
 }
 
 Size Texture::getContentSize() const {
@@ -69,64 +75,146 @@ Size Texture::getContentSize() const {
     return Size(w_ / f, h_ / f);
 }
 
-// Decodes files in turn on one worker thread; the main thread alone makes textures. At most one
-// decoded picture waits to become a texture, so a batch never holds two copies of itself.
+// Decodes files on a few worker threads; the main thread alone makes textures. Decoded pictures
+// that wait to become textures, and those being decoded, are bounded by a byte budget (a single
+// picture larger than the budget still goes, alone), so a batch never holds much more than its
+// largest picture twice over. Pictures are handed over in the order they were asked for, so a
+// run that waits for each one sees the same textures on the same frames.
 struct TextureCache::Preloader {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<std::pair<std::string, std::string>> todo; // file, full path
-    std::map<std::string, Image*> done;                   // null: could not decode
-    std::set<std::string> asked;                          // main thread only
-    bool stop = false;
-    std::thread worker;
+    static constexpr size_t kBudgetBytes = 6u << 20;
 
-    Preloader() : worker([this] { run(); }) {}
+    struct Job {
+        std::string file, path;
+        size_t bytes = 0; // decoded size from the file's header; 0 if unknown
+        bool started = false, finished = false;
+        Image* image = nullptr; // null when finished: could not decode
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed; // a picture is decoded
+    std::condition_variable work;    // a job may start: asked, made urgent, or budget freed
+    std::deque<Job> jobs;            // in the order asked; finished ones until taken
+    size_t heldBytes = 0;            // started and not yet taken
+    std::string urgent;          // the main thread waits for this one: it goes first, over budget
+    std::set<std::string> asked; // main thread only
+    bool stop = false;
+    // Made once, up front, and idle until work comes: a thread made while another thread loads
+    // a library waits for the whole load, and the launch loads several.
+    std::vector<std::thread> workers;
+
+    Preloader() {
+        for (int i = workerCount(); i > 0; --i) workers.emplace_back([this] { run(); });
+    }
     ~Preloader() {
         {
             std::lock_guard<std::mutex> lock(mutex);
             stop = true;
+            // Quitting waits only for the pictures being decoded now, not for the queue.
+            for (Job& j : jobs)
+                if (j.image) j.image->release(), j.image = nullptr;
+            jobs.clear();
         }
-        changed.notify_all();
-        worker.join();
-        for (auto& [f, img] : done)
-            if (img) img->release();
+        work.notify_all();
+        for (std::thread& t : workers) t.join();
+    }
+
+    static int workerCount() {
+        unsigned cores = std::thread::hardware_concurrency();
+        return static_cast<int>(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u));
+    }
+
+    // The next job to start, or null: the urgent one first, else the oldest that fits.
+    Job* pick() {
+        Job* first = nullptr;
+        for (Job& j : jobs) {
+            if (j.started) continue;
+            if (j.file == urgent) return &j;
+            if (!first) first = &j;
+        }
+        if (first && (heldBytes == 0 || heldBytes + first->bytes <= kBudgetBytes)) return first;
+        return nullptr;
     }
 
     void run() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            changed.wait(lock, [this] { return stop || (!todo.empty() && done.empty()); });
-            if (stop) {
-                SDL_TLSCleanup(); // a decoding error left SDL's message in this thread's storage
-                return;
-            }
-            auto [file, path] = todo.front();
-            todo.pop_front();
+            Job* job = nullptr;
+            work.wait(lock, [&] { return stop || (job = pick()) != nullptr; });
+            if (stop) break;
+            job->started = true;
+            heldBytes += job->bytes;
+            std::string file = job->file, path = job->path;
             lock.unlock();
             Image* img = Image::create();
             if (!img->initWithImageFile(path)) img->release(), img = nullptr;
             lock.lock();
-            done[file] = img;
+            // The queue may have been cleared meanwhile (quitting): find the job again.
+            auto it = std::find_if(jobs.begin(), jobs.end(),
+                                   [&](const Job& j) { return j.file == file && j.started; });
+            if (it == jobs.end()) {
+                if (img) img->release();
+                continue;
+            }
+            it->image = img;
+            it->finished = true;
             changed.notify_all();
         }
+        lock.unlock();
+        SDL_TLSCleanup(); // a decoding error left SDL's message in this thread's storage
     }
 
-    /// A decoded picture: `wanted` if it is ready, else any other; none when nothing is ready
-    /// and `wait` is false. Waits otherwise (the worker is then busy with one of ours).
-    std::pair<std::string, Image*> next(const std::string& wanted, bool wait) {
+    void add(const std::string& file, const std::string& path) {
+        Job j;
+        j.file = file, j.path = path, j.bytes = decodedBytes(path);
+        asked.insert(file);
+        std::lock_guard<std::mutex> lock(mutex);
+        jobs.push_back(std::move(j));
+        work.notify_one();
+    }
+
+    /// Takes `file` once decoded, waiting for it (it then goes first). Null: could not decode.
+    Image* take(const std::string& file) {
         std::unique_lock<std::mutex> lock(mutex);
-        if (wait)
-            changed.wait(lock, [&] { return !done.empty(); });
-        else if (done.empty())
-            return {};
-        auto it = done.find(wanted);
-        if (it == done.end()) it = done.begin();
-        std::pair<std::string, Image*> got = *it;
-        done.erase(it);
+        auto find = [&] {
+            return std::find_if(jobs.begin(), jobs.end(),
+                                [&](const Job& j) { return j.file == file; });
+        };
+        urgent = file;
+        work.notify_all(); // an idle worker held back by the budget may take it now
+        changed.wait(lock, [&] { return find()->finished; });
+        return pop(lock, find());
+    }
+
+    /// The oldest asked picture: waited for when `wait`, else only if it is already decoded.
+    std::pair<std::string, Image*> takeOldest(bool wait) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (jobs.empty() || (!wait && !jobs.front().finished)) return {};
+        std::string file = jobs.front().file;
         lock.unlock();
-        changed.notify_all(); // the worker may go on
-        asked.erase(got.first);
-        return got;
+        return {file, take(file)};
+    }
+
+    Image* pop(std::unique_lock<std::mutex>& lock, std::deque<Job>::iterator it) {
+        Image* img = it->image;
+        heldBytes -= it->bytes;
+        asked.erase(it->file);
+        if (urgent == it->file) urgent.clear();
+        jobs.erase(it);
+        lock.unlock();
+        work.notify_all(); // the budget has room again
+        return img;
+    }
+
+    // Width and height from a PNG's header, so the budget counts a picture before decoding it.
+    static size_t decodedBytes(const std::string& path) {
+        unsigned char head[24];
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return 0;
+        size_t n = std::fread(head, 1, sizeof head, f);
+        std::fclose(f);
+        unsigned w = 0, h = 0;
+        if (!Image::peekSize(head, n, w, h)) return 0;
+        return size_t(w) * size_t(h) * 4;
     }
 };
 
@@ -161,12 +249,10 @@ Texture* TextureCache::addImage(const std::string& file) {
         it->second.spared = false;
         return it->second.texture;
     }
-    while (preloader_ && preloader_->asked.count(file)) {
-        auto [got, decoded] = preloader_->next(file, true);
-        RefPtr<Image> img(decoded);
+    if (preloader_ && preloader_->asked.count(file)) {
+        RefPtr<Image> img(preloader_->take(file));
         if (img) img->release(); // RefPtr holds the only reference
-        if (got == file) return insert(file, img.get(), false);
-        insert(got, img.get(), true); // one queued before ours
+        return insert(file, img.get(), false);
     }
     std::string path = FileUtils::getInstance().fullPathForFilename(file);
     if (path.empty()) {
@@ -191,13 +277,14 @@ void TextureCache::preload(const std::vector<std::string>& files) {
             continue;
         }
         if (!preloader_) preloader_ = std::make_unique<Preloader>();
-        preloader_->asked.insert(file);
-        {
-            std::lock_guard<std::mutex> lock(preloader_->mutex);
-            preloader_->todo.emplace_back(file, path);
-        }
-        preloader_->changed.notify_all();
+        preloader_->add(file, path);
     }
+#endif
+}
+
+void TextureCache::startWorkers() {
+#ifndef __EMSCRIPTEN__
+    if (!preloader_) preloader_ = std::make_unique<Preloader>();
 #endif
 }
 
@@ -205,7 +292,7 @@ void TextureCache::finishPreloads(int most) {
     if (!preloader_ || preloader_->asked.empty()) return;
     for (int i = 0; i < most; ++i) {
         if (preloader_->asked.empty()) return;
-        auto [got, decoded] = preloader_->next("", waitForPreloads_);
+        auto [got, decoded] = preloader_->takeOldest(waitForPreloads_);
         if (got.empty()) return;
         RefPtr<Image> img(decoded);
         if (img) img->release();

@@ -18,7 +18,7 @@ set(WEB_INCLUDES "${P}/include" "${P}/include/SDL2" "${P}/include/freetype2")
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS engine/src/*.cpp)
 list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/src/jni/")
 list(FILTER ENGINE_SOURCES EXCLUDE REGEX
-     "/engine/src/(Http|PictureWorker|runtime/RunGame|runtime/HeadlessEngine)\\.cpp$")
+     "/engine/src/(Http|CurlLib|PictureWorker|runtime/RunGame|runtime/HeadlessEngine)\\.cpp$")
 add_library(eng STATIC ${ENGINE_SOURCES})
 target_include_directories(eng PUBLIC engine/include ${WEB_INCLUDES} PRIVATE engine/src)
 

@@ -130,3 +130,58 @@ TEST(BadAssets, MissingOrCorruptFilesAreLoggedAndPlayGoesOn) {
 }
 
 } // namespace
+
+namespace {
+
+void collectLabels(const Json& node, std::vector<const Json*>& out) {
+    if (node["class"].str() == "Label") out.push_back(&node);
+    for (const Json& c : node["children"].items) collectLabels(c, out);
+}
+
+// The title's captions with the font library as given (empty: the installed one).
+struct Captions {
+    RunResult run;
+    std::vector<std::string> labelLines;
+    std::vector<double> widths;
+};
+
+Captions titleCaptions(const std::string& fontLibrary) {
+    TempDir dir;
+    if (!fontLibrary.empty()) setenv("SKYVOLT_FONT_LIBRARY", fontLibrary.c_str(), 1);
+    std::vector<std::string> args = {"--headless", "--data-dir", dir.path(), "--set",
+                                     kNoIconServer};
+    std::vector<std::string> help = args;
+    help.insert(help.end(), {"--frames", "2"});
+    runSkyvolt(help);
+    writeText(dir.file("title.txt"), "3 dump " + dir.file("title.json") + "\n4 quit\n");
+    args.insert(args.end(), {"--script", dir.file("title.txt")});
+    Captions c;
+    c.run = runSkyvolt(args);
+    unsetenv("SKYVOLT_FONT_LIBRARY");
+    for (auto& e : eventsOf(c.run.trace, "log"))
+        if (e["text"].str().rfind("label: ", 0) == 0) c.labelLines.push_back(e["text"].str());
+    if (!std::filesystem::exists(dir.file("title.json"))) return c;
+    Json dump = Json::parse(readText(dir.file("title.json")));
+    std::vector<const Json*> labels;
+    collectLabels(dump["root"], labels);
+    for (const Json* l : labels) c.widths.push_back((*l)["size"][0].num());
+    return c;
+}
+
+TEST(BadAssets, WithoutTheFontLibraryCaptionsStayEmptyWithOneLine) {
+    const Captions intact = titleCaptions("");
+    ASSERT_EQ(intact.run.status, 0) << intact.run.err;
+    ASSERT_EQ(intact.widths.size(), 4u) << "the strip's four captions";
+    for (double w : intact.widths) EXPECT_GT(w, 10);
+    EXPECT_TRUE(intact.labelLines.empty()) << intact.labelLines.front();
+
+    const Captions missing = titleCaptions("libskyvolt-no-such-ttf.so.0");
+    ASSERT_EQ(missing.run.status, 0) << missing.run.err;
+    ASSERT_EQ(missing.widths.size(), 4u) << "the captions are still there, without text";
+    for (double w : missing.widths) EXPECT_EQ(w, 0);
+    ASSERT_EQ(missing.labelLines.size(), 1u);
+    EXPECT_NE(missing.labelLines[0].find("libskyvolt-no-such-ttf.so.0"), std::string::npos)
+        << missing.labelLines[0];
+}
+
+} // namespace

@@ -20,6 +20,25 @@ TEST_F(LabelTest, BoldFontResolvesAndJapaneseFallsBackToAFontThatHasIt) {
     EXPECT_EQ(japanese->getString(), "ほしキャッチ");
 }
 
+// The launch makes the font thread up front and chains the next library load behind the font
+// libraries; the thread also ends at exit and must come back for a later run in the process.
+TEST_F(LabelTest, TheFontThreadRunsWhatFollowsTheLibrariesStopsAndComesBack) {
+    bool followed = false; // written on the font thread, read after a label waited for it
+    Label::startFontThread();
+    Label::loadFontLibraries([&] { followed = true; });
+    ASSERT_NE(Label::createWithSystemFont("a", "Arial-BoldMT", 10), nullptr);
+    EXPECT_TRUE(followed);
+    Label::stopFontThread();
+    Label::stopFontThread(); // twice is harmless
+    Label* after = Label::createWithSystemFont("Skyvolt", "Arial-BoldMT", 10);
+    ASSERT_NE(after, nullptr);
+    EXPECT_GT(after->getContentSize().width, 10);
+    Label::prepareFonts({{"Arial-BoldMT", 12}}); // makes the thread again
+    Label* again = Label::createWithSystemFont("ほし", "Arial-BoldMT", 12);
+    ASSERT_NE(again, nullptr);
+    EXPECT_GT(again->getContentSize().width, 10);
+}
+
 TEST_F(LabelTest, AtlasLabelIsOneCellPerCharacter) {
     LabelAtlas* l = LabelAtlas::create("20", kPicture, 16, 32, '0');
     ASSERT_NE(l, nullptr);

@@ -187,6 +187,70 @@ TEST_F(RendererTest, PreloadedPicturesWaitOneScreenChangeAndMissingOnesAreLogged
     EXPECT_TRUE(logged("broken.png"));
 }
 
+// Pictures decoded ahead that together pass the workers' memory budget: asking for the last one
+// first still gets it at once (it goes ahead of the budget, never waits behind pictures nobody
+// has taken), and a waiting run then turns exactly one more into a texture each frame.
+TEST_F(RendererTest, PicturesDecodedAheadOverTheBudgetComeOnePerFrameAndAskedOnesJumpTheQueue) {
+    auto& cache = TextureCache::getInstance();
+    const std::vector<std::string> big = {"big0.png", "big1.png", "big2.png", "big3.png"};
+    for (size_t i = 0; i < big.size(); ++i)
+        writePicture(dir.file(big[i]), 1100, 1100, {uint8_t(40 * i), 0, 0, 255}); // 4.6 MiB each
+    cache.preload(big);
+    SDL_Delay(50); // the first ones decode meanwhile
+    Texture* last = cache.addImage("big3.png");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getPixelsWide(), 1100);
+    EXPECT_EQ(cache.size(), 1u) << "only the one asked for became a texture";
+    for (size_t frame = 1; frame < big.size(); ++frame) {
+        engine->frames(1);
+        EXPECT_EQ(cache.size(), 1 + frame) << "one more each frame, waited for";
+    }
+    engine->frames(1);
+    EXPECT_EQ(cache.size(), big.size());
+}
+
+// Opacity is found while decoding (on the worker for preloaded pictures), so one pixel short of
+// opaque anywhere, the last one included, keeps the picture blended.
+TEST_F(RendererTest, OpacityIsFoundWhileDecodingWhicheverWayThePictureComes) {
+    auto& cache = TextureCache::getInstance();
+    struct Case {
+        const char* file;
+        uint8_t alpha, lastAlpha;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"solid.png", 255, 255, true}, {"last.png", 255, 254, false}, {"clear.png", 0, 0, false}};
+    for (const Case& c : cases) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 7, 5, 32, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_NE(s, nullptr);
+        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 10, 20, 30, c.alpha));
+        auto* last = static_cast<Uint32*>(s->pixels) + (s->pitch / 4) * (s->h - 1) + s->w - 1;
+        *last = SDL_MapRGBA(s->format, 10, 20, 30, c.lastAlpha);
+        ASSERT_EQ(IMG_SavePNG(s, dir.file(c.file).c_str()), 0) << SDL_GetError();
+        SDL_FreeSurface(s);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Texture* direct = cache.addImage(c.file);
+        ASSERT_NE(direct, nullptr);
+        EXPECT_EQ(direct->isOpaque(), c.opaque) << "decoded on the main thread";
+        cache.removeAll();
+        cache.preload({c.file});
+        Texture* ahead = cache.addImage(c.file);
+        ASSERT_NE(ahead, nullptr);
+        EXPECT_EQ(ahead->isOpaque(), c.opaque) << "decoded ahead";
+        Pixels px;
+        px.width = 7, px.height = 5;
+        px.rgba.assign(7 * 5 * 4, c.alpha);
+        px.rgba.back() = c.lastAlpha;
+        RefPtr<Image> img(Image::create());
+        img->release();
+        ASSERT_TRUE(img->initWithPixels(std::move(px)));
+        EXPECT_EQ(img->isOpaque(), c.opaque) << "from decoded pixels";
+        cache.removeAll();
+    }
+}
+
 TEST(AudioWithoutDevice, FilesStillDecodeAndEveryEffectIsReported) {
     testing_support::TempDir dir;
     std::filesystem::copy_file(std::string(SKYVOLT_SOURCE_ASSETS) + "/fire00.wav",
@@ -199,15 +263,74 @@ TEST(AudioWithoutDevice, FilesStillDecodeAndEveryEffectIsReported) {
     ASSERT_TRUE(a.open(false));
     std::vector<std::string> played;
     a.setPlayObserver([&](const std::string& f) { played.push_back(f); });
-    EXPECT_TRUE(a.preloadEffect("beep.wav"));
-    EXPECT_FALSE(a.preloadEffect("empty.wav"));
-    EXPECT_FALSE(a.preloadEffect("missing.wav"));
+    for (const char* f : {"beep.wav", "empty.wav", "missing.wav"}) a.preloadEffect(f);
+    // The loader's lines reach the log on the main loop, on the third headless frame however
+    // fast the loader is.
+    auto frame = [&] {
+        a.dispatchLoads();
+        a.waitForLoads();
+    };
+    frame(), frame();
+    EXPECT_FALSE(logs.contains("audio: cannot load empty.wav"));
+    frame();
     EXPECT_TRUE(logs.contains("audio: cannot load empty.wav"));
     EXPECT_TRUE(logs.contains("audio: cannot load missing.wav"));
+    EXPECT_FALSE(logs.contains("audio: cannot load beep.wav"));
     a.playEffect("beep.wav");
     a.playEffect("missing.wav");
     EXPECT_EQ(played, (std::vector<std::string>{"beep.wav", "missing.wav"}));
     a.setPlayObserver(nullptr);
+    a.close();
+}
+
+// The launch makes the loader before audio opens and asks for the mixer ahead of any file; a
+// run that ends before audio opens must still end its loader, and audio opens afterwards.
+TEST(AudioWithoutDevice, ALoaderMadeAheadEndsUnopenedAndAudioOpensAfterIt) {
+    testing_support::TempDir dir;
+    std::filesystem::copy_file(std::string(SKYVOLT_SOURCE_ASSETS) + "/fire00.wav",
+                               dir.file("beep.wav"));
+    FileUtils::getInstance().setAssetRoot(dir.path());
+    FileUtils::getInstance().setSearchPaths({});
+    testing_support::LogCapture logs;
+    Audio& a = Audio::getInstance();
+    a.close();
+    a.startLoader();
+    a.loadLibrary();
+    a.close();
+    a.startLoader();
+    ASSERT_TRUE(a.open(false));
+    a.preloadEffect("beep.wav");
+    a.preloadEffect("missing.wav");
+    for (int i = 0; i < 3; ++i) a.dispatchLoads(), a.waitForLoads();
+    EXPECT_TRUE(logs.contains("audio: cannot load missing.wav"));
+    EXPECT_FALSE(logs.contains("audio: cannot load beep.wav"));
+    a.close();
+}
+
+// With a device (the dummy driver here), a sound asked for while the loader is still at it is
+// not lost: it plays once decoded, and the call itself never waits for the loader.
+TEST(AudioWithDevice, ASoundAskedForBeforeItIsDecodedPlaysWhenReady) {
+    testing_support::TempDir dir;
+    std::filesystem::copy_file(std::string(SKYVOLT_SOURCE_ASSETS) + "/Clapping_short.mp3",
+                               dir.file("clap.mp3"));
+    FileUtils::getInstance().setAssetRoot(dir.path());
+    FileUtils::getInstance().setSearchPaths({});
+    Audio& a = Audio::getInstance();
+    a.close();
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy"); // a device that needs no sound card
+    ASSERT_TRUE(a.open(true));
+    // The loader's first job loads the mixer itself, so the file cannot be ready yet.
+    a.preloadEffect("clap.mp3");
+    EXPECT_EQ(a.playEffect("clap.mp3"), -1);
+    int playing = 0;
+    for (int i = 0; i < 400 && playing == 0; ++i) {
+        SDL_Delay(5);
+        playing = a.playingCount();
+    }
+    EXPECT_EQ(playing, 1);
+    // Ready now: plays at once, on a channel of its own.
+    EXPECT_GE(a.playEffect("clap.mp3"), 0);
+    EXPECT_EQ(a.playingCount(), 2);
     a.close();
 }
 

@@ -62,6 +62,12 @@ class HttpClient {
     static HttpClient* existing();
     /// Cancels whatever is pending (never waits on the network) and frees the client.
     static void destroyInstance();
+    /// Loads the network library now, off the main loop, ahead of the first request (a launch
+    /// whose first screen goes to the network at once). Never waits. `then` runs on the worker
+    /// once the library is loaded (or could not be), unless the client goes first.
+    void warmUp(std::function<void()> then = {});
+    /// warmUp on the client if there is one; safe from any thread, even while it is destroyed.
+    static void warmUpIfAny(std::function<void()> then = {});
     /// Queues the request (one reference taken); its callback runs on the main loop.
     void send(HttpRequest* r);
     /// Main loop: runs the callbacks of the answers that have arrived.

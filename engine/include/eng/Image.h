@@ -21,18 +21,23 @@ class Image : public Ref {
     /// The width and height a PNG or JPEG header declares, without decoding. False for other bytes.
     static bool peekSize(const unsigned char* data, size_t len, unsigned& w, unsigned& h);
     static constexpr unsigned kMaxSide = 4096;
+    /// The largest picture file read whole into memory.
+    static constexpr size_t kMaxFileBytes = 64u << 20;
     bool initWithImageFile(const std::string& fullPath);
     int getWidth() const;
     int getHeight() const;
     /// The pixel at (x, y), top row 0; transparent black outside the picture.
     Color4B getPixel(int x, int y) const;
     PixelsHandle* handle() const { return pixels_; }
+    /// True when every pixel is fully opaque (found while decoding).
+    bool isOpaque() const { return opaque_; }
 
   private:
     Image() = default;
     ~Image() override;
     bool adopt(PixelsHandle* decoded);
     PixelsHandle* pixels_ = nullptr;
+    bool opaque_ = false;
 };
 
 } // namespace eng

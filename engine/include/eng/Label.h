@@ -1,6 +1,10 @@
 // Text: system-font labels and character-atlas labels.
 #pragma once
 #include "eng/Sprite.h"
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace eng {
 
@@ -16,6 +20,17 @@ class Label : public Sprite {
                                        const Size& dimensions = Size(),
                                        TextHAlign h = TextHAlign::Left,
                                        TextVAlign v = TextVAlign::Top);
+    /// Starts finding and opening the fonts labels will use (name and size, as for
+    /// createWithSystemFont, at the current content scale), and their Japanese fallback, on a
+    /// thread of its own, so that the first labels only render their glyphs. Labels wait for it.
+    static void prepareFonts(const std::vector<std::pair<std::string, float>>& uses);
+    /// Makes that thread now (prepareFonts makes it otherwise); it waits idle for work.
+    static void startFontThread();
+    /// Starts loading the font libraries on that thread, ahead of prepareFonts; `then` runs on
+    /// it once they are loaded (or could not be).
+    static void loadFontLibraries(std::function<void()> then = {});
+    /// Ends the thread if it is idle; one still at work finishes on its own.
+    static void stopFontThread();
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
     std::string textValue() const override { return text_; }

@@ -18,6 +18,8 @@ class Texture : public Ref {
     static Texture* createWithImage(Image* image);
     /// Uploads a copy of the pixels (they stay the caller's).
     static Texture* createWithPixels(PixelsHandle* pixels);
+    /// The same when the caller already knows whether every pixel is opaque.
+    static Texture* createWithPixels(PixelsHandle* pixels, bool opaque);
     int getPixelsWide() const { return w_; }
     int getPixelsHigh() const { return h_; }
     /// Size in design pixels (pixels over the content scale factor).
@@ -50,6 +52,8 @@ class TextureCache {
     /// become textures at finishPreloads (or at once when addImage asks for one still on its
     /// way). A preloaded texture outlives one removeUnused without being used.
     void preload(const std::vector<std::string>& files);
+    /// Makes the decoding workers now (preload makes them otherwise); they wait idle for work.
+    void startWorkers();
     /// Turns up to `most` decoded pictures into textures (once a frame, from the director).
     void finishPreloads(int most = 1);
     /// Headless runs are repeatable: each frame then waits for the next preloaded picture

@@ -5,6 +5,7 @@
 #include "eng/FileUtils.h"
 #include "eng/Host.h"
 #include "eng/Http.h"
+#include "eng/Label.h"
 #include "eng/Log.h"
 #include "eng/Runtime.h"
 #include "eng/Settings.h"
@@ -135,8 +136,9 @@ int runLoopHeadless(const RunOptions& o, runtime::Session& s,
         else
             d->skipFrame();
         afterFrameOutputs(s, outs, frame);
+        // The answers are for the next frame: after the last one nobody would read them.
+        if (quit || d->isEnding() || frame + 1 == bound || g_stopSignal) break;
         runtime::waitForAnswers();
-        if (quit || d->isEnding()) break;
     }
     if (g_stopSignal) log("headless: stopped by signal %d", static_cast<int>(g_stopSignal));
     sigaction(SIGTERM, &oldTerm, nullptr);
@@ -275,6 +277,21 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
     return 0;
 }
 
+// Every worker thread the launch needs is made first, before any library starts loading: a
+// thread made while another thread is inside a library load waits for the whole load. Loads
+// cannot overlap (the loader's lock), so each starts when the one before it is done, in the
+// order the launch needs them: the font libraries (the first labels), libcurl with its TLS
+// stack (the first screen asks the network at once; headless frame 0 waits for the answer, and
+// the next frame puts up labels with it), then the mixer (the sounds' lines come two frames on).
+void startWorkersAndLibraryLoads() {
+    HttpClient::getInstance();
+    TextureCache::getInstance().startWorkers();
+    Audio::getInstance().startLoader();
+    Label::startFontThread();
+    Label::loadFontLibraries(
+        [] { HttpClient::warmUpIfAny([] { Audio::getInstance().loadLibrary(); }); });
+}
+
 } // namespace
 
 int runGame(const RunOptions& o, Application& app, const std::function<void(int)>& openStage) {
@@ -313,6 +330,8 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     }
 
     runtime::initSdlOnce(!o.headless);
+    // The window loads its own libraries (OpenGL) on this thread: those go first.
+    if (o.headless) startWorkersAndLibraryLoads();
     std::unique_ptr<backend::Target> target;
     Size frame(static_cast<float>(o.frameW), static_cast<float>(o.frameH));
     if (o.headless) {
@@ -331,13 +350,14 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
         if (!o.windowIcon.empty()) t->setIcon(fu.getAssetRoot() + o.windowIcon);
         target = std::move(t);
     }
+    if (!o.headless) startWorkersAndLibraryLoads();
     Size px = target->pixelSize();
     View::setDefaultFrameSize(px);
     Director::destroyInstance();
     auto session = std::make_unique<runtime::Session>(std::move(target));
     runtime::Session::connectTrace();
-    TextureCache::getInstance().setWaitForPreloads(o.headless);
     Audio::getInstance().open(!o.headless);
+    TextureCache::getInstance().setWaitForPreloads(o.headless);
     {
         std::unique_ptr<Host> inner = o.headless ? nullptr : Host::take();
         Host::install(std::make_unique<TracingHost>(std::move(inner)));
@@ -360,6 +380,7 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     session.reset();
     HttpClient::destroyInstance();
     Audio::getInstance().close();
+    Label::stopFontThread();
     Trace::getInstance().close();
     return rc;
 }

@@ -42,6 +42,7 @@ void initSdlOnce(bool video) {
 
 void waitForAnswers() {
     if (HttpClient* c = HttpClient::existing()) c->waitForAll();
+    Audio::getInstance().waitForLoads();
     if (PictureWorker* w = PictureWorker::existing()) w->waitForAll();
 }
 
@@ -57,6 +58,7 @@ Session::Session(std::unique_ptr<backend::Target> target)
     Director::getInstance()->setAfterTick([] {
         if (HttpClient* c = HttpClient::existing()) c->dispatchResponses();
         if (PictureWorker* w = PictureWorker::existing()) w->dispatchResults();
+        Audio::getInstance().dispatchLoads();
     });
 }
 

@@ -208,4 +208,12 @@ void HttpClient::dispatchResponses() {
 // A browser frame cannot wait for the network; answers come on a later frame.
 void HttpClient::waitForAll() {}
 
+void HttpClient::warmUpIfAny(std::function<void()> then) {
+    if (then) then();
+}
+
+void HttpClient::warmUp(std::function<void()> then) {
+    if (then) then();
+}
+
 } // namespace eng

@@ -1,0 +1,121 @@
+// The game's pictures decode through the fast path to exactly SDL_image's pixels, and anything
+// that path does not take or cannot trust is left to SDL_image.
+#include "TestSupport.h"
+#include "backend/AssetPng.h"
+#include "backend/SdlHandles.h"
+#include <SDL_image.h>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using eng::backend::decodeAssetPng;
+
+namespace {
+
+std::vector<unsigned char> bytesOf(const fs::path& p) {
+    std::string s = testing_support::readText(p.string());
+    return {s.begin(), s.end()};
+}
+
+SDL_Surface* fast(const std::vector<unsigned char>& b, bool& opaque, unsigned maxSide = 4096) {
+    return decodeAssetPng(b.data(), b.size(), maxSide, opaque);
+}
+
+void freeShared(SDL_Surface* s) {
+    auto* owner = static_cast<SDL_Surface*>(s->userdata);
+    SDL_FreeSurface(s);
+    SDL_FreeSurface(owner);
+}
+
+// Pixel for pixel against SDL_image's decode in the same format; "" when equal.
+std::string differsFromSdlImage(const fs::path& p, SDL_Surface* got, bool opaque) {
+    SDL_Surface* loaded = IMG_Load(p.string().c_str());
+    if (!loaded) return "SDL_image cannot decode it";
+    SDL_Surface* want = SDL_ConvertSurfaceFormat(loaded, eng::backend::kPictureFormat, 0);
+    SDL_FreeSurface(loaded);
+    std::string why;
+    if (want->w != got->w || want->h != got->h) why = "size";
+    for (int y = 0; why.empty() && y < want->h; ++y)
+        if (std::memcmp(static_cast<char*>(want->pixels) + y * want->pitch,
+                        static_cast<char*>(got->pixels) + y * got->pitch, size_t(want->w) * 4))
+            why = "row " + std::to_string(y);
+    if (why.empty() && opaque != eng::backend::isOpaque(want)) why = "opacity";
+    SDL_FreeSurface(want);
+    return why;
+}
+
+TEST(AssetPng, EveryGamePictureDecodesToSdlImagesPixels) {
+    int n = 0;
+    for (const char* folder : {"Retina", "normal"}) {
+        fs::path dir = fs::path(SKYVOLT_SOURCE_ASSETS) / folder;
+        ASSERT_TRUE(fs::is_directory(dir)) << dir;
+        for (auto& e : fs::directory_iterator(dir)) {
+            if (e.path().extension() != ".png") continue;
+            SCOPED_TRACE(e.path().string());
+            bool opaque = false;
+            SDL_Surface* s = fast(bytesOf(e.path()), opaque);
+            ASSERT_NE(s, nullptr) << "a game picture left to the slow path";
+            EXPECT_EQ(differsFromSdlImage(e.path(), s, opaque), "");
+            freeShared(s);
+            ++n;
+        }
+    }
+    EXPECT_GT(n, 50);
+}
+
+// Other PNGs: the few it takes match SDL_image; the broken ones and other formats it refuses.
+TEST(AssetPng, PngSuiteFilesItTakesMatchAndTheRestAreRefused) {
+    int taken = 0;
+    for (auto& e : fs::directory_iterator(testing_support::fixture("pngsuite"))) {
+        if (e.path().extension() != ".png") continue;
+        std::string name = e.path().filename().string();
+        SCOPED_TRACE(name);
+        bool opaque = false;
+        SDL_Surface* s = fast(bytesOf(e.path()), opaque);
+        // Only plain 8-bit RGBA; a suggested palette (pp0n6a08) is left to SDL_image too.
+        bool plainRgba8 = name == "basn6a08.png" || name == "bgan6a08.png";
+        if (plainRgba8) {
+            EXPECT_NE(s, nullptr);
+        }
+        if (name.find("n6a08") == std::string::npos || name[0] == 'x') {
+            EXPECT_EQ(s, nullptr);
+        }
+        if (!s) continue;
+        EXPECT_EQ(differsFromSdlImage(e.path(), s, opaque), "");
+        freeShared(s);
+        ++taken;
+    }
+    EXPECT_GE(taken, 3);
+}
+
+TEST(AssetPng, DamagedOrOversizedPicturesAreRefused) {
+    const std::vector<unsigned char> good =
+        bytesOf(fs::path(SKYVOLT_SOURCE_ASSETS) / "Retina" / "title_btn_start.png");
+    ASSERT_GT(good.size(), 200u);
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+        unsigned maxSide;
+    };
+    auto flipped = [&](size_t at) {
+        auto b = good;
+        b[at] ^= 0x40;
+        return b;
+    };
+    const Case cases[] = {
+        {"cut in half", {good.begin(), good.begin() + good.size() / 2}, 4096},
+        {"cut before the end chunk", {good.begin(), good.end() - 12}, 4096},
+        {"a byte of the data changed", flipped(good.size() / 2), 4096},
+        {"the header's width changed", flipped(18), 4096},
+        {"wider than allowed", good, 256},
+        {"nothing", {}, 4096},
+    };
+    for (const Case& c : cases) {
+        bool opaque = false;
+        EXPECT_EQ(fast(c.bytes, opaque, c.maxSide), nullptr) << c.what;
+    }
+}
+
+} // namespace
