@@ -26,12 +26,14 @@ SKYVOLT_FRAME_LOG="$tmp/frames.txt" SDL_RENDER_DRIVER=opengl SDL_AUDIODRIVER=dum
   --frame-size 640x1136 --data-dir "$tmp" --script "$tmp/route.txt" \
   --set icon_list_url=http://127.0.0.1:9/list.txt >"$tmp/out.txt" 2>&1
 grep -m1 '^renderer' "$tmp/out.txt" || true
-# After the first second: intervals sorted for the percentiles, the frame's own work beside.
+# After the first second: intervals sorted for the percentiles, the frame's own work beside, and
+# how many frames were drawn too late to wait for their due time (their work overran).
 tail -n +61 "$tmp/frames.txt" | sort -n -k1,1 | awk '
-  { iv[NR] = $1; if ($1 > 33) over++; if ($2 > wmax) wmax = $2; wsum += $2 }
+  { iv[NR] = $1; if ($1 > 33) over++; if ($2 > wmax) wmax = $2; wsum += $2
+    if ($3 != "" && $3 < 0.01) overran++ }
   END {
     n = NR
     printf "frames %d  interval median %.2f ms  p99 %.2f ms  max %.2f ms  over 33 ms: %d  ",
       n, iv[int(n * 0.5) + 1], iv[int(n * 0.99) + 1], iv[n], over
-    printf "work mean %.2f ms max %.2f ms\n", wsum / n, wmax
+    printf "work mean %.2f ms max %.2f ms  overran %d\n", wsum / n, wmax, overran
   }'

@@ -58,7 +58,12 @@ WindowTarget::WindowTarget(const std::string& title, int w, int h) {
         return;
     }
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) log("renderer: %s", info.name);
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        log("renderer: %s", info.name);
+        const std::string name = info.name;
+        if (name == "opengl" || name == "opengles2")
+            glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+    }
 }
 
 bool WindowTarget::setIcon(const std::string& path) {
@@ -92,6 +97,13 @@ Size WindowTarget::pixelSize() const {
     int w = 0, h = 0;
     if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
     return Size(static_cast<float>(w), static_cast<float>(h));
+}
+
+void WindowTarget::finishDrawing() {
+    if (!renderer_) return;
+    SDL_RenderFlush(renderer_);
+    // Only on the renderer's own context (the one current after the flush).
+    if (glFinish_ && SDL_GL_GetCurrentWindow() == window_) glFinish_();
 }
 
 void WindowTarget::present() {

@@ -44,11 +44,15 @@ class WindowTarget : public Target {
     /// The window's icon from a picture file, centred on a square; false if it cannot be read.
     bool setIcon(const std::string& path);
     Size pixelSize() const override;
+    /// Makes the frame's drawing finish now, so that present() is only the swap and takes a
+    /// steady time: with a software GL (llvmpipe) the swap would otherwise rasterize the frame.
+    void finishDrawing();
     void present() override;
 
   private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    void (*glFinish_)() = nullptr; // set when the renderer draws through OpenGL
 };
 
 } // namespace eng::backend

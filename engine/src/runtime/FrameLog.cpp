@@ -19,13 +19,21 @@ FrameLog::FrameLog() {
 }
 
 void FrameLog::started() {
-    if (!path_.empty()) start_ = nowMs();
+    if (!path_.empty()) start_ = nowMs(), wait_ = 0;
+}
+
+void FrameLog::drawn() {
+    if (!path_.empty()) drawn_ = nowMs();
+}
+
+void FrameLog::presenting() {
+    if (!path_.empty()) wait_ = nowMs() - drawn_;
 }
 
 void FrameLog::presented() {
     if (path_.empty()) return;
     double now = nowMs();
-    if (last_ >= 0) frames_.emplace_back(now - last_, now - start_);
+    if (last_ >= 0) frames_.push_back({now - last_, now - start_ - wait_, wait_});
     last_ = now;
 }
 
@@ -36,7 +44,8 @@ FrameLog::~FrameLog() {
         log("frame log: cannot write %s", path_.c_str());
         return;
     }
-    for (auto [interval, work] : frames_) std::fprintf(f, "%.3f %.3f\n", interval, work);
+    for (const Frame& fr : frames_)
+        std::fprintf(f, "%.3f %.3f %.3f\n", fr.interval, fr.work, fr.wait);
     std::fclose(f);
 }
 

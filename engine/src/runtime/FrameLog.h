@@ -1,6 +1,8 @@
 // When SKYVOLT_FRAME_LOG names a file, the desktop run writes there, one line a presented frame,
-// the interval since the frame before and the time the frame's own work took, in milliseconds:
-// how evenly frames reach the screen, and whether a late one was our doing.
+// in milliseconds: the interval since the frame before, the time the frame's own work took (its
+// input, update, drawing and swap), and how long the drawn frame waited for its due time: how
+// evenly frames reach the screen, whether a late one was our doing, and how much room the work
+// left.
 #pragma once
 #include <string>
 #include <vector>
@@ -12,12 +14,19 @@ class FrameLog {
     FrameLog();
     ~FrameLog();
     void started();
+    /// The frame is drawn; it now waits for its due time.
+    void drawn();
+    /// The wait is over; the swap begins.
+    void presenting();
     void presented();
 
   private:
+    struct Frame {
+        double interval, work, wait;
+    };
     std::string path_;
-    std::vector<std::pair<double, double>> frames_;
-    double last_ = -1, start_ = 0;
+    std::vector<Frame> frames_;
+    double last_ = -1, start_ = 0, drawn_ = 0, wait_ = 0;
 };
 
 } // namespace eng::runtime

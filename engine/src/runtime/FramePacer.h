@@ -1,5 +1,6 @@
-// When the desktop loop runs its next frame: on the frame interval, or at once when input comes
-// while paused (the paused game draws 4 frames a second but answers a tap on the next frame).
+// When the desktop loop's next frame is due on the screen: on the frame interval, or at once when
+// input comes while paused (the paused game draws 4 frames a second but answers a tap on the next
+// frame). Running, the loop does a frame's work ahead and presents it when due.
 #pragma once
 
 namespace eng::runtime {

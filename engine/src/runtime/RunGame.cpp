@@ -204,6 +204,8 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         // The strip is ours, not the game's: a press there is no touch.
         inStrip);
     for (long frame = 0; o.frames < 0 || frame < o.frames;) {
+        // Input is the frame's work too: a tap can build the next screen.
+        frameLog.started();
         if (view && isBottomStripShown() != stripShown) {
             stripShown = isBottomStripShown();
             stripArea = layoutView(view, s.target()->pixelSize(), o.strip, stripShown);
@@ -253,22 +255,24 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         std::vector<ScriptCommand> outs;
         bool quit = s.applyScriptFrame(script, cursor, frame, outs);
         double interval = d->getAnimationInterval();
-        frameLog.started();
+        auto* window = static_cast<backend::WindowTarget*>(s.target());
         d->mainLoop(static_cast<float>(interval), true);
-        if (stripShown)
-            strip.draw(static_cast<backend::WindowTarget*>(s.target())->renderer(), stripArea);
-        s.target()->present();
+        if (stripShown) strip.draw(window->renderer(), stripArea);
+        // The frame's work varies from frame to frame (screen changes, the rasterizing), so it is
+        // done ahead and finished, and the frame reaches the screen when due: the intervals stay
+        // even as long as the work fits in one. Sleep, never spin; to the microsecond, as whole
+        // milliseconds would make every interval uneven. Paused, the wait is at the top instead.
+        window->finishDrawing();
+        frameLog.drawn();
+        if (const double wait = pacer.wait(seconds()); wait > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        frameLog.presenting();
+        window->present();
         frameLog.presented();
         afterFrameOutputs(s, outs, frame);
         ++frame;
         if (quit || d->isEnding()) break;
         pacer.frameRan(seconds(), d->getAnimationInterval());
-        // Sleep until the next frame is due; never spin. The paused wait is at the top.
-        if (!d->isPaused()) {
-            const double wait = pacer.wait(seconds());
-            // To the microsecond: whole milliseconds would make every interval uneven.
-            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-        }
     }
     return 0;
 }
