@@ -1,9 +1,8 @@
 #include "CurlLib.h"
-#include <cstdlib>
 #include <mutex>
 
 #ifdef SKYVOLT_LAZY_CURL
-#include <dlfcn.h>
+#include "SharedLibrary.h"
 #endif
 
 namespace eng {
@@ -11,23 +10,12 @@ namespace eng {
 namespace {
 
 #ifdef SKYVOLT_LAZY_CURL
-template <typename F> bool bind(void* lib, const char* name, F& fn) {
-    fn = reinterpret_cast<F>(dlsym(lib, name));
-    return fn != nullptr;
-}
-
 bool load(CurlLib& c, std::string& why) {
-    const char* name = std::getenv("SKYVOLT_LIBCURL");
-    if (!name || !*name) name = "libcurl.so.4";
-    void* lib = dlopen(name, RTLD_LAZY | RTLD_LOCAL);
-    if (!lib) {
-        const char* err = dlerror();
-        why = std::string("cannot load libcurl: ") + (err ? err : "unknown");
-        return false;
-    }
-    // Lazy binding: resolving all of libcurl and its TLS stack up front costs more than a
-    // whole launch of the bare program, and the game quits while it would still be at it.
-    // The library stays loaded until the process ends: its TLS stack runs exit handlers.
+    // Lazy binding matters here: resolving all of libcurl and its TLS stack up front costs more
+    // than a whole launch of the bare program. The TLS stack runs exit handlers.
+    void* lib = shared_library::open("SKYVOLT_LIBCURL", "libcurl.so.4", "libcurl", why);
+    if (!lib) return false;
+    using shared_library::bind;
     bool ok = bind(lib, "curl_global_init", c.global_init) &&
               bind(lib, "curl_global_cleanup", c.global_cleanup) &&
               bind(lib, "curl_easy_init", c.easy_init) &&

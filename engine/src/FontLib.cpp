@@ -2,8 +2,7 @@
 #include <mutex>
 
 #ifdef SKYVOLT_LAZY_FONTS
-#include <cstdlib>
-#include <dlfcn.h>
+#include "SharedLibrary.h"
 #endif
 
 namespace eng {
@@ -13,28 +12,14 @@ namespace {
 std::string g_failure;
 
 #ifdef SKYVOLT_LAZY_FONTS
-template <typename F> bool bind(void* lib, const char* name, F& fn) {
-    fn = reinterpret_cast<F>(dlsym(lib, name));
-    return fn != nullptr;
-}
-
-void* open(const char* name) {
-    // Lazy binding: only the few calls made are ever resolved. Kept loaded until the process
-    // ends, as the fonts opened through it are.
-    void* lib = dlopen(name, RTLD_LAZY | RTLD_LOCAL);
-    if (!lib) {
-        const char* why = dlerror();
-        g_failure = std::string("cannot load ") + name + ": " + (why ? why : "unknown");
-    }
-    return lib;
-}
-
 bool load(FontLib& f) {
-    const char* ttfName = std::getenv("SKYVOLT_FONT_LIBRARY");
-    void* ttf = open(ttfName && *ttfName ? ttfName : "libSDL2_ttf-2.0.so.0");
+    // Kept loaded until the process ends, as the fonts opened through them are.
+    void* ttf =
+        shared_library::open("SKYVOLT_FONT_LIBRARY", "libSDL2_ttf-2.0.so.0", nullptr, g_failure);
     if (!ttf) return false;
-    void* fc = open("libfontconfig.so.1");
+    void* fc = shared_library::open(nullptr, "libfontconfig.so.1", nullptr, g_failure);
     if (!fc) return false;
+    using shared_library::bind;
     bool ok = bind(ttf, "TTF_WasInit", f.wasInit) && bind(ttf, "TTF_Init", f.init) &&
               bind(ttf, "TTF_OpenFontIndex", f.openFontIndex) &&
               bind(ttf, "TTF_GlyphIsProvided32", f.glyphIsProvided32) &&

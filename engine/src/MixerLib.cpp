@@ -1,9 +1,8 @@
 #include "MixerLib.h"
-#include <cstdlib>
 #include <mutex>
 
 #ifdef SKYVOLT_LAZY_MIXER
-#include <dlfcn.h>
+#include "SharedLibrary.h"
 #endif
 
 namespace eng {
@@ -11,22 +10,12 @@ namespace eng {
 namespace {
 
 #ifdef SKYVOLT_LAZY_MIXER
-template <typename F> bool bind(void* lib, const char* name, F& fn) {
-    fn = reinterpret_cast<F>(dlsym(lib, name));
-    return fn != nullptr;
-}
-
 bool load(MixerLib& m, std::string& why) {
-    const char* name = std::getenv("SKYVOLT_LIBMIXER");
-    if (!name || !*name) name = "libSDL2_mixer-2.0.so.0";
-    // Lazy binding, as for libcurl: most of the codecs' symbols are never called. The library
-    // stays loaded until the process ends.
-    void* lib = dlopen(name, RTLD_LAZY | RTLD_LOCAL);
-    if (!lib) {
-        const char* err = dlerror();
-        why = std::string("cannot load SDL2_mixer: ") + (err ? err : "unknown");
-        return false;
-    }
+    // Most of the codecs' symbols are never called, so lazy binding saves resolving them.
+    void* lib =
+        shared_library::open("SKYVOLT_LIBMIXER", "libSDL2_mixer-2.0.so.0", "SDL2_mixer", why);
+    if (!lib) return false;
+    using shared_library::bind;
     bool ok = bind(lib, "Mix_Init", m.init) && bind(lib, "Mix_OpenAudio", m.openAudio) &&
               bind(lib, "Mix_CloseAudio", m.closeAudio) &&
               bind(lib, "Mix_AllocateChannels", m.allocateChannels) &&
