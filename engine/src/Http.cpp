@@ -1,5 +1,6 @@
 #include "eng/Http.h"
 #include "CurlLib.h"
+#include "EarlierTurns.h"
 #include "eng/Log.h"
 
 #include <algorithm>
@@ -396,15 +397,7 @@ void HttpClient::dispatchResponses() {
     std::deque<Job*> ready;
     {
         std::lock_guard<std::mutex> lk(impl_->mu);
-        for (auto it = impl_->done.begin(); it != impl_->done.end();) {
-            if ((*it)->generation < impl_->generation) {
-                ready.push_back(*it);
-                it = impl_->done.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        ++impl_->generation;
+        ready = takeFromEarlierTurns(impl_->done, impl_->generation);
     }
     for (Job* j : ready) {
         HttpResponse* r = j->response;

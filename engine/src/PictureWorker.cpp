@@ -1,4 +1,5 @@
 #include "eng/PictureWorker.h"
+#include "EarlierTurns.h"
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -107,15 +108,7 @@ void PictureWorker::dispatchResults() {
     std::deque<PictureJob*> ready;
     {
         std::lock_guard<std::mutex> lk(impl_->mu);
-        for (auto it = impl_->done.begin(); it != impl_->done.end();) {
-            if ((*it)->generation < impl_->generation) {
-                ready.push_back(*it);
-                it = impl_->done.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        ++impl_->generation;
+        ready = takeFromEarlierTurns(impl_->done, impl_->generation);
     }
     for (PictureJob* j : ready) {
         if (j->done) j->done(std::move(j->pixels));
