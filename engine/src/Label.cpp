@@ -4,6 +4,7 @@
 #include "eng/Director.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
+#include "eng/SafeText.h"
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -230,18 +231,9 @@ int pixelSize(float size) {
 
 bool coversText(const FontLib& ttf, TTF_Font* font, const std::string& text) {
     for (size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        uint32_t cp;
-        int n;
-        if (c < 0x80)
-            cp = c, n = 1;
-        else if ((c >> 5) == 6)
-            cp = c & 0x1f, n = 2;
-        else if ((c >> 4) == 14)
-            cp = c & 0x0f, n = 3;
-        else
-            cp = c & 0x07, n = 4;
-        for (int k = 1; k < n && i + k < text.size(); ++k) cp = (cp << 6) | (text[i + k] & 0x3f);
+        uint32_t cp = 0;
+        size_t n = utf8SequenceAt(text, i, cp);
+        if (n == 0) return false; // broken text: leave it to the fallback font
         i += n;
         if (cp == '\n' || cp == '\r') continue;
         if (!ttf.glyphIsProvided32(font, cp)) return false;

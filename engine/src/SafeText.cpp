@@ -8,8 +8,9 @@ namespace {
 
 constexpr const char* kReplacement = "\xEF\xBF\xBD";
 
-// Length of the valid UTF-8 sequence at text[i], or 0 when it is not one.
-size_t sequenceAt(const std::string& text, size_t i, uint32_t& cp) {
+} // namespace
+
+size_t utf8SequenceAt(const std::string& text, size_t i, uint32_t& cp) {
     auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
     uint8_t b = byte(i);
     if (b < 0x80) {
@@ -35,14 +36,12 @@ size_t sequenceAt(const std::string& text, size_t i, uint32_t& cp) {
     return n;
 }
 
-} // namespace
-
 std::string validUtf8(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         uint32_t cp = 0;
-        size_t n = sequenceAt(text, i, cp);
+        size_t n = utf8SequenceAt(text, i, cp);
         if (n == 0) {
             out += kReplacement;
             ++i;
@@ -59,7 +58,7 @@ std::string printable(const std::string& text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         uint32_t cp = 0;
-        size_t n = sequenceAt(text, i, cp);
+        size_t n = utf8SequenceAt(text, i, cp);
         if (n == 0) {
             out += kReplacement;
             ++i;

@@ -1,8 +1,14 @@
 // Text from outside (a server, a save) made safe to print: valid UTF-8, no control characters.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace eng {
+
+/// Length of the valid UTF-8 sequence at text[i], its code point in `cp`; 0 when there is none
+/// there (a bad byte, an overlong form, a surrogate, past U+10FFFF, cut off).
+size_t utf8SequenceAt(const std::string& text, size_t i, uint32_t& cp);
 
 /// The text with every invalid UTF-8 sequence (bad bytes, overlong forms, surrogates, code
 /// points past U+10FFFF, cut-off sequences) replaced by U+FFFD.
