@@ -1,4 +1,5 @@
 #include "LocalHttpsServer.h"
+#include "Loopback.h"
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
@@ -16,15 +17,9 @@ namespace testing_support {
 namespace {
 
 int freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    close(fd);
-    return ntohs(a.sin_port);
+    int port = 0;
+    close(listenOnLoopback(1, port));
+    return port;
 }
 
 bool accepting(int port) {

@@ -73,6 +73,9 @@ struct ScriptCommand {
     int line = 0;
 };
 
+/// A whole file (a script, the settings) read as it is; false when it cannot be opened.
+bool readFile(const std::string& path, std::string& out);
+
 /// False with a message naming the line when the script is malformed.
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
 

@@ -24,7 +24,6 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace eng {
@@ -47,15 +46,6 @@ class TracingHost : public Host {
   private:
     std::unique_ptr<Host> inner_;
 };
-
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 
 void afterFrameOutputs(runtime::Session& s, const std::vector<ScriptCommand>& outs, long frame) {
     for (auto& c : outs) {

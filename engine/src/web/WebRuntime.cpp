@@ -16,8 +16,6 @@
 #include <SDL.h>
 #include <cmath>
 #include <emscripten.h>
-#include <fstream>
-#include <sstream>
 
 namespace eng {
 
@@ -137,15 +135,6 @@ void tick() {
         if (quit || d->isEnding()) return stop(r);
         if (r.held) break;
     }
-}
-
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
 }
 
 } // namespace
