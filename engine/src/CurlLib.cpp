@@ -58,6 +58,7 @@ std::unique_ptr<CurlLibrary> CurlLibrary::load(std::string& why) {
         return nullptr;
     }
 #else
+    (void)why;
     static_cast<CurlLib&>(*c) = CurlLib{
         curl_global_init,      curl_global_cleanup,      curl_easy_init,     curl_easy_setopt,
         curl_easy_getinfo,     curl_easy_cleanup,        curl_easy_strerror, curl_multi_init,
