@@ -247,8 +247,9 @@ bool HttpClient::Impl::load(std::string& why) {
 // callbacks may ask for more at once (a list, then its pictures).
 bool HttpClient::Impl::serveUntilIdle() {
     using Clock = std::chrono::steady_clock;
-    // Long enough for a caller to answer an answer a few frames later, short enough for the
-    // library to be gone before the next screen loads what it needs.
+    // Three frames: a caller that asks again a little after an answer finds the library in
+    // place, and a quit right after the last answer never waits on an unload; yet it is gone
+    // well before the next screen decodes its pictures. Loading it again takes 3-7 ms.
     constexpr auto kIdleGrace = std::chrono::milliseconds(50);
     Clock::time_point idleSince{};
     bool counting = false;
