@@ -389,6 +389,16 @@ void TextureCache::removeUnused() {
 #endif
 }
 
+void TextureCache::removeUnused(const std::string& file) {
+    auto it = cache_.find(file);
+    if (it == cache_.end() || it->second.texture->getReferenceCount() > 1) return;
+    it->second.texture->release();
+    cache_.erase(it);
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 void TextureCache::removeAll() {
     preloader_.reset();
     for (auto& [k, e] : cache_) e.texture->release();

@@ -67,8 +67,12 @@ class TextureCache {
     void setWaitForPreloads(bool wait) { waitForPreloads_ = wait; }
     /// Drops the textures only the cache still holds (when a screen has gone).
     void removeUnused();
+    /// Drops one file's texture if only the cache holds it, decoded ahead or not, and hands
+    /// its pages back: for a picture a screen lets go of while it goes on.
+    void removeUnused(const std::string& file);
     void removeAll();
     size_t size() const { return cache_.size(); }
+    bool contains(const std::string& file) const { return cache_.count(file) != 0; }
     ~TextureCache();
 
   private:
