@@ -55,16 +55,20 @@ void BackImage::followView() {
     const float viewTop = viewBottom + viewHeight;
     const float highestViewTop = director->getVisibleOrigin().y + viewHeight - lowestY_;
     const float screen = viewHeight / kParallax;
+    // Where nothing decodes ahead, a half made mid-climb would stall a frame: once the stage's
+    // reach is known, a half it can reach is then made with the stage and kept.
+    const bool ahead = eng::TextureCache::decodesAhead();
+    const bool keepReachable = !ahead && lowestY_ > -std::numeric_limits<float>::infinity();
     for (int i = 0; i < kHalves; ++i) {
         const float bottom = i * kHalfHeight, top = bottom + kHalfHeight;
         const bool reachable = bottom < highestViewTop;
         const float gap = std::max({bottom - viewTop, viewBottom - top, 0.0f}) / screen;
         Half& h = halves_[i];
-        if (!reachable || gap > kLetGoBeyond) {
+        if (!reachable || (ahead && gap > kLetGoBeyond)) {
             letGo(i);
-        } else if (gap <= kShowWithin) {
+        } else if (gap <= kShowWithin || keepReachable) {
             if (!h.sprite) make(i);
-        } else if (gap <= kDecodeWithin && !h.sprite && !h.decodeAsked) {
+        } else if (ahead && gap <= kDecodeWithin && !h.sprite && !h.decodeAsked) {
             h.decodeAsked = true;
             eng::TextureCache::getInstance().preload({halfFile(i)});
         }

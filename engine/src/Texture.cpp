@@ -341,6 +341,14 @@ void TextureCache::preload(const std::vector<std::string>& files) {
 #endif
 }
 
+bool TextureCache::decodesAhead() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return true;
+#endif
+}
+
 void TextureCache::holdPreloads(bool hold) {
     if (hold == preloadsHeld_) return; // asked every frame
     preloadsHeld_ = hold;

@@ -55,6 +55,8 @@ class TextureCache {
     /// become textures at finishPreloads (or at once when addImage asks for one still on its
     /// way). A preloaded texture outlives one removeUnused without being used.
     void preload(const std::vector<std::string>& files);
+    /// False where preload does nothing (a page has no threads): pictures decode on first use.
+    static bool decodesAhead();
     /// Makes the decoding workers now (preload makes them otherwise); they wait idle for work.
     void startWorkers();
     /// Turns up to `most` decoded pictures into textures (once a frame, from the director).
