@@ -39,6 +39,11 @@ class Texture : public Ref {
     ~Texture() override;
     /// Decoded straight into the renderer's texture when it can take that; null otherwise.
     static Texture* createDecodedInPlace(const std::string& fullPath);
+    /// A texture of the pixels' size and format with nothing in it yet, for uploadRows; null
+    /// if the renderer cannot take it.
+    static Texture* createToFill(PixelsHandle* pixels, bool opaque);
+    /// Copies rows [y, y + rows) of the pixels in.
+    void uploadRows(PixelsHandle* pixels, int y, int rows);
     TextureHandle* tex_ = nullptr;
     int w_ = 0, h_ = 0;
     bool opaque_ = false;
@@ -80,6 +85,9 @@ class TextureCache {
   private:
     TextureCache();
     Texture* insert(const std::string& file, Image* decoded, bool spared);
+    bool startUpload(const std::string& file, Image* decoded);
+    Texture* continueUpload(bool all, bool spared);
+    void dropUpload();
     Texture* keep(const std::string& file, Texture* t, bool spared);
     struct Entry {
         Texture* texture;
@@ -88,6 +96,8 @@ class TextureCache {
     std::map<std::string, Entry> cache_;
     struct Preloader;
     std::unique_ptr<Preloader> preloader_;
+    struct Upload;
+    std::unique_ptr<Upload> upload_; // a big preloaded picture going in a band a frame
     bool waitForPreloads_ = false;
     bool preloadsHeld_ = false;
 };
