@@ -64,7 +64,8 @@ class TextureCache {
     static bool decodesAhead();
     /// Makes the decoding workers now (preload makes them otherwise); they wait idle for work.
     void startWorkers();
-    /// Turns up to `most` decoded pictures into textures (once a frame, from the director).
+    /// Turns up to `most` decoded pictures into textures (once a frame, from the director); a
+    /// big one takes a call for each band of about 1 MiB of its rows.
     void finishPreloads(int most = 1);
     /// While held, preloads neither decode nor become textures (unless a screen asks for one):
     /// a screen being left still holds its pictures, and the next screen's would pile on them.
@@ -79,6 +80,7 @@ class TextureCache {
     void removeUnused(const std::string& file);
     void removeAll();
     size_t size() const { return cache_.size(); }
+    /// True while the file's texture is held (in use or decoded ahead).
     bool contains(const std::string& file) const { return cache_.count(file) != 0; }
     ~TextureCache();
 
