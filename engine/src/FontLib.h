@@ -32,9 +32,14 @@ struct FontLib {
 };
 
 // The loaded libraries, or null when they cannot be had (fontLibFailure() then says why; it
-// logs nothing itself, as it may run off the main thread). Safe from any thread; loads at most
-// once. SKYVOLT_FONT_LIBRARY names another SDL2_ttf to load.
+// logs nothing itself, as it may run off the main thread). Loads them when they are not loaded;
+// a failed load is not tried again. Called only by the one thread working on the fonts at the
+// time (see Label.cpp). SKYVOLT_FONT_LIBRARY names another SDL2_ttf to load.
 const FontLib* fontLib();
+// Once every font is closed: ends SDL2_ttf and fontconfig and unloads both, so that their pages
+// (and FreeType's, HarfBuzz's) leave memory; the next fontLib() loads them again. Nothing where
+// the libraries are linked in. True when it unloaded them.
+bool unloadFontLib();
 const std::string& fontLibFailure();
 
 } // namespace eng
