@@ -24,8 +24,8 @@ FcBool fcInitNoted() {
 }
 
 bool load(FontLib& f) {
-    void* ttf = g_ttf = shared_library::open("SKYVOLT_FONT_LIBRARY", "libSDL2_ttf-2.0.so.0",
-                                             nullptr, g_failure);
+    void* ttf = g_ttf =
+        shared_library::open("SKYVOLT_FONT_LIBRARY", "libSDL2_ttf-2.0.so.0", nullptr, g_failure);
     if (!ttf) return false;
     void* fc = g_fc = shared_library::open(nullptr, "libfontconfig.so.1", nullptr, g_failure);
     if (!fc) return false;
