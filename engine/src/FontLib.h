@@ -10,7 +10,8 @@ namespace eng {
 
 // The SDL2_ttf (and fontconfig) calls labels make. On the desktop both libraries, with FreeType
 // and HarfBuzz behind them, are loaded only when the first label wants a font (or the launch
-// prepares fonts), on a thread of their own, so the start of the program does not link them.
+// prepares fonts), on a thread of their own, so the start of the program does not link them;
+// they are unloaded again while no screen makes labels.
 struct FontLib {
     decltype(&TTF_WasInit) wasInit;
     decltype(&TTF_Init) init;
