@@ -1,17 +1,45 @@
-// The scenery behind the play field: two stacked pictures scrolled at 1/6.5 of the field.
+// The scenery behind the play field: two stacked pictures scrolled at 1/6.5 of the field. Each
+// half is held only while the view is near it, so a stage that never climbs to the upper one
+// never decodes it.
 #pragma once
 #include "eng/Engine.h"
+#include <limits>
 
 class BackImage : public eng::Sprite {
   public:
-    /// Becomes the instance; null if "game_back_all.png" cannot be loaded.
+    /// The field moves this many times as far as the scenery.
+    static constexpr float kParallax = 6.5f;
+    static constexpr int kHalves = 2; // 0 the lower (where a stage starts), 1 the upper
+
+    /// Becomes the instance; holds the lower half at once. Null only when out of memory.
     static BackImage* create();
     /// The background made last, or null once it is gone.
     static BackImage* getInstance();
     ~BackImage() override;
 
-    void onLoad();
+    /// Moves the scenery; the halves are made, decoded ahead or let go for the new view.
+    void setPosition(const eng::Vec2& p) override;
+    using eng::Sprite::setPosition;
+    /// The lowest y the scenery can scroll to on this stage (the camera at its highest): a
+    /// half still out of view there is never made.
+    void setLowestY(float y);
+    /// Half i's sprite while it is held, else null.
+    eng::Sprite* getHalf(int i) const { return halves_[i].sprite; }
+    /// The picture file of half i.
+    static const char* halfFile(int i);
 
   protected:
     BackImage() = default;
+
+  private:
+    struct Half {
+        eng::Sprite* sprite = nullptr; // a child while held
+        bool decodeAsked = false;
+    };
+    void followView();
+    void make(int i);
+    void letGo(int i);
+
+    Half halves_[kHalves];
+    float lowestY_ = -std::numeric_limits<float>::infinity();
 };

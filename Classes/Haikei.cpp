@@ -19,9 +19,8 @@ constexpr float kHeroPictureOffset = 5; // picture centre above the body centre,
 constexpr float kCameraStart = 180;     // hero height where the camera starts to follow
 constexpr float kPlayBottom = 80;       // screen y of the play area's bottom edge
 constexpr float kCameraRelease = 220;   // the camera lets go this far below the peak
-constexpr float kParallax = 6.5f;
-constexpr float kWakuRecycle = 1800; // a frame piece this far below the peak moves up
-constexpr float kWakuStep = 2880;    // three pieces of 960
+constexpr float kWakuRecycle = 1800;    // a frame piece this far below the peak moves up
+constexpr float kWakuStep = 2880;       // three pieces of 960
 constexpr float kWakuHeights[3] = {15, 975, 1935};
 
 constexpr float kLaunchSpeed = 25;  // m/s
@@ -36,6 +35,14 @@ constexpr float kClearDelay = 1.7f; // s
 
 float toM(float px) {
     return px / Haikei::PTM;
+}
+
+// Where the camera puts the field, and the scenery behind it, for a hero at heroY.
+float fieldYFor(float heroY) {
+    return kCameraStart - heroY + kPlayBottom;
+}
+float backYFor(float fieldY) {
+    return kPlayBottom + (fieldY - kPlayBottom) / BackImage::kParallax;
 }
 
 // A missing picture leaves an empty sprite, so the field still plays.
@@ -152,6 +159,10 @@ void Haikei::createGoal(float y) {
     goal->setAnchorPoint({0.5f, 0});
     goal->setPosition(160, y);
     addChild(goal, -10);
+    // The camera stops once the goal is passed, at most one step's move (Box2D's limit) above
+    // it: the scenery never scrolls further, so what lies beyond is never made.
+    if (BackImage* back = BackImage::getInstance())
+        back->setLowestY(backYFor(fieldYFor(y + b2_maxTranslation * PTM)));
 }
 
 Energy* Haikei::addEnergy(int kind, float x, float y, std::vector<eng::RefPtr<Energy>>& into) {
@@ -216,11 +227,10 @@ void Haikei::update(float /*dt*/) {
     if (state == 0) {
         if (playerBody->GetLinearVelocity().y > 0 && maxY < heroY) maxY = heroY;
         if (heroY > kCameraStart) {
-            const float camY = kCameraStart - heroY + kPlayBottom;
+            const float camY = fieldYFor(heroY);
             if (heroY > maxY - kCameraRelease) {
                 setPositionY(camY);
-                if (BackImage* back = BackImage::getInstance())
-                    back->setPositionY(kPlayBottom + (camY - kPlayBottom) / kParallax);
+                if (BackImage* back = BackImage::getInstance()) back->setPositionY(backYFor(camY));
             }
             const float limit = maxY - kWakuRecycle;
             for (eng::Sprite* waku : wakuLeft) {

@@ -25,15 +25,16 @@ const std::vector<std::string>& select() {
     return p;
 }
 
-// Largest first: the backgrounds take longest to decode.
+// Largest first: the background takes longest to decode. Only its lower half: the upper one is
+// decoded ahead by the background itself, on stages that climb that far.
 const std::vector<std::string>& game() {
     static const std::vector<std::string> p = {
-        "game_back_all.png", "game_back_all_2.png", "game_btn_back.png", "game_jimen.png",
-        "waku_left.png",     "waku_right.png",      "pause_base.png",    "pause_btn_no.png",
-        "pause_btn_yes.png", "pause_btn_stop.png",  "game_btn_push.png", "game_goal.png",
-        "moji_goal.png",     "moji_miss.png",       "player_none.png",   "player_jump.png",
-        "player_bomb.png",   "player_fire.png",     "fire.png",          "fire_2.png",
-        "game_energy_1.png", "game_energy_2.png",   "game_energy_3.png"};
+        "game_back_all.png",  "game_btn_back.png", "game_jimen.png",   "waku_left.png",
+        "waku_right.png",     "pause_base.png",    "pause_btn_no.png", "pause_btn_yes.png",
+        "pause_btn_stop.png", "game_btn_push.png", "game_goal.png",    "moji_goal.png",
+        "moji_miss.png",      "player_none.png",   "player_jump.png",  "player_bomb.png",
+        "player_fire.png",    "fire.png",          "fire_2.png",       "game_energy_1.png",
+        "game_energy_2.png",  "game_energy_3.png"};
     return p;
 }
 

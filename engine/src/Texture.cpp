@@ -86,6 +86,43 @@ Texture* Texture::createDecodedInPlace(const std::string& fullPath) {
     return t;
 }
 
+Texture* Texture::createToFill(PixelsHandle* pixels, bool opaque) {
+    SDL_Surface* surface = backend::sdl(pixels);
+    if (!surface || surface->w <= 0 || surface->h <= 0 || SDL_MUSTLOCK(surface) ||
+        surface->format->BytesPerPixel != 4 || SDL_ISPIXELFORMAT_INDEXED(surface->format->format))
+        return nullptr;
+    Renderer* r = Director::getInstance()->getRenderer();
+    SDL_Texture* tex = nullptr;
+    if (r && r->handle()) {
+        tex = SDL_CreateTexture(backend::sdl(r->handle()), surface->format->format,
+                                SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+        if (!tex) return nullptr;
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    }
+    auto* t = new (std::nothrow) Texture();
+    if (!t) {
+        if (tex) SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    liveTextures().insert(t);
+    t->w_ = surface->w;
+    t->h_ = surface->h;
+    t->opaque_ = opaque;
+    t->tex_ = tex ? backend::handle(tex) : nullptr;
+    t->autorelease();
+    return t;
+}
+
+void Texture::uploadRows(PixelsHandle* pixels, int y, int rows) {
+    SDL_Surface* surface = backend::sdl(pixels);
+    if (!tex_ || !surface || rows <= 0) return;
+    const SDL_Rect band{0, y, surface->w, rows};
+    const auto* from =
+        static_cast<const unsigned char*>(surface->pixels) + size_t(y) * surface->pitch;
+    if (SDL_UpdateTexture(backend::sdl(tex_), &band, from, surface->pitch) != 0)
+        log("texture: %s", SDL_GetError());
+}
+
 Texture* Texture::createWithImage(Image* image) {
     if (!image || !image->handle()) return nullptr;
     return createWithPixels(image->handle(), image->isOpaque());
@@ -261,10 +298,54 @@ struct TextureCache::Preloader {
     }
 };
 
+// Copying a big picture into its texture takes longer than a frame has to spare on a slow
+// renderer, so a preloaded one goes in bands of about this size, one band a frame.
+struct TextureCache::Upload {
+    static constexpr size_t kBandBytes = 1u << 20;
+    std::string file;
+    RefPtr<Image> image;
+    RefPtr<Texture> texture;
+    int rows = 0, bandRows = 0; // done, and a band's
+};
+
 TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() {
+    upload_.reset();
     preloader_.reset();
+}
+
+bool TextureCache::startUpload(const std::string& file, Image* decoded) {
+    SDL_Surface* surface = decoded ? backend::sdl(decoded->handle()) : nullptr;
+    if (!surface || size_t(surface->pitch) * surface->h <= 2 * Upload::kBandBytes) return false;
+    RefPtr<Texture> t(Texture::createToFill(decoded->handle(), decoded->isOpaque()));
+    if (!t) return false;
+    upload_ = std::make_unique<Upload>();
+    upload_->file = file;
+    upload_->image.reset(decoded);
+    upload_->texture = t;
+    upload_->bandRows = static_cast<int>(std::max<size_t>(1, Upload::kBandBytes / surface->pitch));
+    return true;
+}
+
+// The next band, or all that is left; once the last is in, the texture joins the cache.
+Texture* TextureCache::continueUpload(bool all, bool spared) {
+    Upload& u = *upload_;
+    const int h = u.texture->getPixelsHigh();
+    const int rows = all ? h - u.rows : std::min(u.bandRows, h - u.rows);
+    u.texture->uploadRows(u.image->handle(), u.rows, rows);
+    u.rows += rows;
+    if (u.rows < h) return nullptr;
+    Texture* t = keep(u.file, u.texture.get(), spared);
+    upload_.reset();
+    preloader_->made();
+    return t;
+}
+
+void TextureCache::dropUpload() {
+    if (!upload_) return;
+    upload_.reset();
+    if (preloader_) preloader_->made();
 }
 
 TextureCache& TextureCache::getInstance() {
@@ -295,6 +376,7 @@ Texture* TextureCache::addImage(const std::string& file) {
         it->second.spared = false;
         return it->second.texture;
     }
+    if (upload_ && upload_->file == file) return continueUpload(true, false);
     if (preloader_ && preloader_->asked.count(file)) {
         RefPtr<Image> img(preloader_->take(file));
         if (img) img->release(); // RefPtr holds the only reference
@@ -327,6 +409,7 @@ void TextureCache::preload(const std::vector<std::string>& files) {
             continue;
         }
         if (preloader_ && preloader_->asked.count(file)) continue;
+        if (upload_ && upload_->file == file) continue;
         std::string path = FileUtils::getInstance().fullPathForFilename(file);
         if (path.empty()) {
             log("texture: %s not found", file.c_str());
@@ -338,6 +421,14 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         }
         preloader_->add(file, path);
     }
+#endif
+}
+
+bool TextureCache::decodesAhead() {
+#ifdef __EMSCRIPTEN__
+    return false;
+#else
+    return true;
 #endif
 }
 
@@ -357,13 +448,21 @@ void TextureCache::startWorkers() {
 }
 
 void TextureCache::finishPreloads(int most) {
-    if (!preloader_ || preloader_->asked.empty() || preloadsHeld_) return;
+    if (!preloader_ || preloadsHeld_) return;
     for (int i = 0; i < most; ++i) {
+        if (upload_) {
+            continueUpload(false, true);
+            continue;
+        }
         if (preloader_->asked.empty()) return;
         auto [got, decoded] = preloader_->takeOldest(waitForPreloads_);
         if (got.empty()) return;
         RefPtr<Image> img(decoded);
         if (img) img->release();
+        if (startUpload(got, img.get())) {
+            continueUpload(false, true);
+            continue;
+        }
         insert(got, img.get(), true);
         img.reset();
         preloader_->made();
@@ -389,7 +488,19 @@ void TextureCache::removeUnused() {
 #endif
 }
 
+void TextureCache::removeUnused(const std::string& file) {
+    if (upload_ && upload_->file == file) dropUpload();
+    auto it = cache_.find(file);
+    if (it == cache_.end() || it->second.texture->getReferenceCount() > 1) return;
+    it->second.texture->release();
+    cache_.erase(it);
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 void TextureCache::removeAll() {
+    dropUpload();
     preloader_.reset();
     for (auto& [k, e] : cache_) e.texture->release();
     cache_.clear();

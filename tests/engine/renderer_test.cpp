@@ -262,8 +262,8 @@ TEST_F(RendererTest, CachedPicturesDrawAsTheirDecodedImagesForEveryKindOfPng) {
 
 // Pictures decoded ahead that together pass the workers' memory budget: asking for the last one
 // first still gets it at once (it goes ahead of the budget, never waits behind pictures nobody
-// has taken), and a waiting run then turns exactly one more into a texture each frame.
-TEST_F(RendererTest, PicturesDecodedAheadOverTheBudgetComeOnePerFrameAndAskedOnesJumpTheQueue) {
+// has taken), and a waiting run then turns the others into textures in turn, a band a frame.
+TEST_F(RendererTest, PicturesDecodedAheadOverTheBudgetComeInTurnAndAskedOnesJumpTheQueue) {
     auto& cache = TextureCache::getInstance();
     const std::vector<std::string> big = {"big0.png", "big1.png", "big2.png", "big3.png"};
     for (size_t i = 0; i < big.size(); ++i)
@@ -274,12 +274,55 @@ TEST_F(RendererTest, PicturesDecodedAheadOverTheBudgetComeOnePerFrameAndAskedOne
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->getPixelsWide(), 1100);
     EXPECT_EQ(cache.size(), 1u) << "only the one asked for became a texture";
-    for (size_t frame = 1; frame < big.size(); ++frame) {
+    // Each goes into its texture in bands of about 1 MiB, one a frame: 1100 rows of 4400 bytes
+    // take five.
+    for (size_t n = 2; n <= big.size(); ++n) {
+        engine->frames(4);
+        EXPECT_EQ(cache.size(), n - 1) << "still going in";
         engine->frames(1);
-        EXPECT_EQ(cache.size(), 1 + frame) << "one more each frame, waited for";
+        EXPECT_EQ(cache.size(), n) << "one more every five frames, waited for";
     }
     engine->frames(1);
     EXPECT_EQ(cache.size(), big.size());
+}
+
+// A big picture decoded ahead goes into its texture a band of rows a frame; put together, the
+// bands draw what the picture made in one piece draws, across the seams between them too.
+TEST_F(RendererTest, APictureCopiedInBandsDrawsAsOneCopiedWhole) {
+    auto& cache = TextureCache::getInstance();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 320, 2000, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
+                SDL_MapRGBA(s->format, y & 255, y >> 8, x & 255, 255);
+    ASSERT_EQ(IMG_SavePNG(s, dir.file("rows.png").c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+
+    cache.preload({"rows.png"});
+    int frames = 0;
+    while (!cache.contains("rows.png") && frames < 10) engine->frames(1), ++frames;
+    EXPECT_EQ(frames, 3) << "2.5 MiB in bands of about 1 MiB";
+    add("rows.png", {0, -62}); // rows 1370..1938 on screen: bands of 819 rows meet at 1638
+    const Shot banded = shot();
+
+    RefPtr<Image> img(Image::create());
+    img->release();
+    ASSERT_TRUE(img->initWithImageFile(dir.file("rows.png")));
+    scene->removeAllChildren();
+    Sprite* whole = Sprite::createWithTexture(Texture::createWithImage(img.get()));
+    ASSERT_NE(whole, nullptr);
+    whole->setAnchorPoint({0, 0});
+    whole->setPosition(0, -62);
+    scene->addChild(whole);
+    const Shot one = shot();
+    int differing = 0;
+    for (int y = 0; y < 568; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const Color4B a = banded.at(x, y), b = one.at(x, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 // Opacity is found while decoding (on the worker for preloaded pictures), so one pixel short of

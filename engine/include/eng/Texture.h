@@ -39,6 +39,11 @@ class Texture : public Ref {
     ~Texture() override;
     /// Decoded straight into the renderer's texture when it can take that; null otherwise.
     static Texture* createDecodedInPlace(const std::string& fullPath);
+    /// A texture of the pixels' size and format with nothing in it yet, for uploadRows; null
+    /// if the renderer cannot take it.
+    static Texture* createToFill(PixelsHandle* pixels, bool opaque);
+    /// Copies rows [y, y + rows) of the pixels in.
+    void uploadRows(PixelsHandle* pixels, int y, int rows);
     TextureHandle* tex_ = nullptr;
     int w_ = 0, h_ = 0;
     bool opaque_ = false;
@@ -55,9 +60,12 @@ class TextureCache {
     /// become textures at finishPreloads (or at once when addImage asks for one still on its
     /// way). A preloaded texture outlives one removeUnused without being used.
     void preload(const std::vector<std::string>& files);
+    /// False where preload does nothing (a page has no threads): pictures decode on first use.
+    static bool decodesAhead();
     /// Makes the decoding workers now (preload makes them otherwise); they wait idle for work.
     void startWorkers();
-    /// Turns up to `most` decoded pictures into textures (once a frame, from the director).
+    /// Turns up to `most` decoded pictures into textures (once a frame, from the director); a
+    /// big one takes a call for each band of about 1 MiB of its rows.
     void finishPreloads(int most = 1);
     /// While held, preloads neither decode nor become textures (unless a screen asks for one):
     /// a screen being left still holds its pictures, and the next screen's would pile on them.
@@ -67,13 +75,21 @@ class TextureCache {
     void setWaitForPreloads(bool wait) { waitForPreloads_ = wait; }
     /// Drops the textures only the cache still holds (when a screen has gone).
     void removeUnused();
+    /// Drops one file's texture if only the cache holds it, decoded ahead or not, and hands
+    /// its pages back: for a picture a screen lets go of while it goes on.
+    void removeUnused(const std::string& file);
     void removeAll();
     size_t size() const { return cache_.size(); }
+    /// True while the file's texture is held (in use or decoded ahead).
+    bool contains(const std::string& file) const { return cache_.count(file) != 0; }
     ~TextureCache();
 
   private:
     TextureCache();
     Texture* insert(const std::string& file, Image* decoded, bool spared);
+    bool startUpload(const std::string& file, Image* decoded);
+    Texture* continueUpload(bool all, bool spared);
+    void dropUpload();
     Texture* keep(const std::string& file, Texture* t, bool spared);
     struct Entry {
         Texture* texture;
@@ -82,6 +98,8 @@ class TextureCache {
     std::map<std::string, Entry> cache_;
     struct Preloader;
     std::unique_ptr<Preloader> preloader_;
+    struct Upload;
+    std::unique_ptr<Upload> upload_; // a big preloaded picture going in a band a frame
     bool waitForPreloads_ = false;
     bool preloadsHeld_ = false;
 };
