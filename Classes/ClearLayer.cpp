@@ -1,5 +1,6 @@
 #include "ClearLayer.h"
 #include "Constants.h"
+#include "IconAd.h"
 #include "NativeBridge.h"
 #include "Player.h"
 #include "ScreenPictures.h"
@@ -67,7 +68,9 @@ bool ClearLayer::init() {
         addChild(menu);
     }
     scheduleOnce([this](float dt) { enableTouch(dt); }, kStartDelay, "enableTouch");
+    // The title is the only way on: its pictures and its captions' fonts ahead.
     screen_pictures::preloadSoon(this, screen_pictures::title());
+    IconAd::prepareFonts();
     return true;
 }
 

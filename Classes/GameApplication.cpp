@@ -3,6 +3,7 @@
 #include "DBWrapper.h"
 #include "GameLayer.h"
 #include "HelpLayer.h"
+#include "IconAd.h"
 #include "ScreenPictures.h"
 #include "TitleLayer.h"
 #include "UserTable.h"
@@ -36,8 +37,9 @@ bool GameApplication::applicationDidFinishLaunching() {
     if (retina) director->setContentScaleFactor(2);
     eng::FileUtils::getInstance().setSearchPaths({folder});
     eng::FileUtils::getInstance().setSearchResolutionsOrder({folder});
-    // The promotion strip's captions: their fonts are found and opened meanwhile.
-    eng::Label::prepareFonts({{FONT_BOLD, CAPTION_SIZE}});
+    // The promotion strip's captions: their fonts are found and opened meanwhile. A launch
+    // straight into a stage has no captions until the way back to the title opens them.
+    if (g_startStage == 0) IconAd::prepareFonts();
 
     // The first screen's pictures decode on the workers while the save opens and the sounds load
     // here, so that building the screen only makes textures. The title comes first on every

@@ -76,6 +76,10 @@ long IconAd::draw() {
     return g_random ? g_random() : lrand48();
 }
 
+void IconAd::prepareFonts() {
+    eng::Label::prepareFonts({{FONT_BOLD, CAPTION_SIZE}});
+}
+
 void IconAd::showIcon() {
     eng::HttpRequest* request = eng::HttpRequest::create();
     request->setUrl(eng::Settings::getInstance().get("icon_list_url"));

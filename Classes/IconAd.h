@@ -30,6 +30,10 @@ class IconAd : public eng::Sprite {
     /// One caption, centred at (x, y) in the panel.
     void localName(const std::string& text, float x, float y);
 
+    /// Opens the captions' fonts ahead on the font thread, so that the title's first captions
+    /// do not wait for them: at launch and on each way back to the title.
+    static void prepareFonts();
+
     /// Replaces the random source of every panel (tests); an empty function restores lrand48.
     static void setRandomSource(RandomSource source);
 

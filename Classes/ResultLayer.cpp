@@ -1,6 +1,7 @@
 #include "ResultLayer.h"
 #include "Constants.h"
 #include "GameLayer.h"
+#include "IconAd.h"
 #include "NativeBridge.h"
 #include "ScreenPictures.h"
 #include "TitleLayer.h"
@@ -64,7 +65,10 @@ bool ResultLayer::init() {
 
     eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
         this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
+    // The title is the likelier way on: its pictures and its captions' fonts ahead (a retry
+    // closes the fonts again).
     screen_pictures::preloadSoon(this, screen_pictures::title());
+    IconAd::prepareFonts();
     return true;
 }
 

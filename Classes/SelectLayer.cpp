@@ -86,6 +86,9 @@ bool SelectLayer::init() {
 
     eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
         this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
+    // No screen from here to the result makes labels: the fonts give their memory back before
+    // the stage's pictures are decoded.
+    eng::Label::releaseFonts();
     screen_pictures::preloadSoon(this, screen_pictures::game());
     return true;
 }

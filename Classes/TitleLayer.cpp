@@ -57,7 +57,10 @@ bool TitleLayer::init() {
     }
     createBtn();
 
-    // Every visit to the title downloads the icon list afresh.
+    // Every visit to the title downloads the icon list afresh. The captions' fonts are open
+    // already when the title follows a result or the clear screen; on other ways here they
+    // open meanwhile.
+    IconAd::prepareFonts();
     if (IconAd* ad = IconAd::create()) {
         ad->showIcon();
         addChild(ad);

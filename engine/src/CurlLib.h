@@ -1,11 +1,12 @@
 #pragma once
 #include <curl/curl.h>
+#include <memory>
 #include <string>
 
 namespace eng {
 
 // The libcurl calls the HTTP worker makes. On the desktop libcurl and its TLS stack are loaded
-// only when the first request is made, so a launch that never reaches the network skips them.
+// only when a request is made, so a launch that never reaches the network skips them.
 struct CurlLib {
     CURLcode (*global_init)(long);
     void (*global_cleanup)();
@@ -24,9 +25,27 @@ struct CurlLib {
     CURLMcode (*multi_cleanup)(CURLM*);
 };
 
-// The loaded library, or null with the reason in `why` when it cannot be had. Safe from any
-// thread; loads at most once; logs nothing (the log belongs to the main loop). SKYVOLT_LIBCURL
-// names another file to load (tests).
-const CurlLib* curlLib(std::string* why = nullptr);
+// libcurl, loaded: its calls are valid for as long as this object lives, and on the desktop the
+// library is unloaded when it goes (where libcurl is linked, nothing is). So whoever holds the
+// object is the only one who may call through it. Calls to libcurl end before it goes: every
+// handle cleaned up and curl_global_cleanup made.
+class CurlLibrary : public CurlLib {
+  public:
+    /// True where letting the object go gives the library's pages back (the desktop).
+    static const bool kUnloads;
+    /// Loads libcurl, or null with the reason in `why`. Logs nothing (the log belongs to the main
+    /// loop). SKYVOLT_LIBCURL names another file to load (tests).
+    static std::unique_ptr<CurlLibrary> load(std::string& why);
+    /// Keeps the library loaded until the process ends (or the next load takes it up again):
+    /// an exit then waits on no unload, and the TLS stack's exit handlers find it in place.
+    static void keepUntilExit(std::unique_ptr<CurlLibrary> lib);
+    ~CurlLibrary();
+    CurlLibrary(const CurlLibrary&) = delete;
+    CurlLibrary& operator=(const CurlLibrary&) = delete;
+
+  private:
+    CurlLibrary() = default;
+    void* handle_ = nullptr;
+};
 
 } // namespace eng

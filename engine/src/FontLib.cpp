@@ -22,6 +22,7 @@ bool load(FontLib& f) {
     using shared_library::bind;
     bool ok = bind(ttf, "TTF_WasInit", f.wasInit) && bind(ttf, "TTF_Init", f.init) &&
               bind(ttf, "TTF_OpenFontIndex", f.openFontIndex) &&
+              bind(ttf, "TTF_CloseFont", f.closeFont) &&
               bind(ttf, "TTF_GlyphIsProvided32", f.glyphIsProvided32) &&
               bind(ttf, "TTF_SetFontWrappedAlign", f.setFontWrappedAlign) &&
               bind(ttf, "TTF_RenderUTF8_Blended_Wrapped", f.renderUtf8BlendedWrapped) &&
@@ -40,6 +41,7 @@ bool load(FontLib& f) {
     f.wasInit = TTF_WasInit;
     f.init = TTF_Init;
     f.openFontIndex = TTF_OpenFontIndex;
+    f.closeFont = TTF_CloseFont;
     f.glyphIsProvided32 = TTF_GlyphIsProvided32;
     f.setFontWrappedAlign = TTF_SetFontWrappedAlign;
     f.renderUtf8BlendedWrapped = TTF_RenderUTF8_Blended_Wrapped;

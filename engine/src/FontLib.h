@@ -15,6 +15,7 @@ struct FontLib {
     decltype(&TTF_WasInit) wasInit;
     decltype(&TTF_Init) init;
     decltype(&TTF_OpenFontIndex) openFontIndex;
+    decltype(&TTF_CloseFont) closeFont;
     decltype(&TTF_GlyphIsProvided32) glyphIsProvided32;
     decltype(&TTF_SetFontWrappedAlign) setFontWrappedAlign;
     decltype(&TTF_RenderUTF8_Blended_Wrapped) renderUtf8BlendedWrapped;

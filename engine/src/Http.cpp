@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -62,16 +63,23 @@ struct HttpClient::Impl {
     std::function<void()> afterLoad; // the next library load, queued behind this one
     long connectTimeout = 10, totalTimeout = 20;
     std::string caFile, caBlob;
-    std::condition_variable wakeCv; // wakes the worker before libcurl is loaded
-    const CurlLib* curl = nullptr;  // set with multi, under mu, by the worker
+    std::condition_variable wakeCv; // wakes the worker while libcurl is not loaded
+    // The worker's alone: it loads and unloads the library and sets both under mu, and the
+    // others call through them only under mu while multi is set (the wake-up).
+    std::unique_ptr<CurlLibrary> curl;
     CURLM* multi = nullptr;
     std::thread worker;
 
     void wake();
     void work();
+    bool waitForWork();
+    bool load(std::string& why);
+    bool serveUntilIdle();
+    void unload(bool forExit);
     void refuseAll(std::string why);
     void start(Job* job);
     void finish(Job* job, CURLcode rc);
+    bool idle() const { return queue.empty() && active.empty() && done.empty(); }
 };
 
 namespace {
@@ -184,22 +192,39 @@ void HttpClient::Impl::refuseAll(std::string why) {
     }
 }
 
+// libcurl and its TLS stack are loaded here, on the worker, never linked at start-up: at a
+// request, or earlier when warmed up; and let go again once the requests have stopped for a
+// while, as a title's requests end within seconds and the rest of the game makes none.
 void HttpClient::Impl::work() {
-    // libcurl and its TLS stack are loaded here, on the worker, never linked at start-up: at the
-    // first request, or earlier when warmed up.
-    {
-        std::unique_lock<std::mutex> lk(mu);
-        wakeCv.wait(lk, [this] { return quit || warm || !queue.empty(); });
-        if (quit) return;
+    for (;;) {
+        if (!waitForWork()) return;
+        std::string why;
+        if (!load(why)) {
+            // For good: a library that could not be had once is not looked for at each request.
+            refuseAll("http: " + why);
+            return;
+        }
+        bool quitting = serveUntilIdle();
+        unload(quitting);
+        if (quitting) return;
     }
-    std::string why;
-    const CurlLib* lib = curlLib(&why);
+}
+
+// False when the client goes first.
+bool HttpClient::Impl::waitForWork() {
+    std::unique_lock<std::mutex> lk(mu);
+    wakeCv.wait(lk, [this] { return quit || warm || !queue.empty(); });
+    warm = false;
+    return !quit;
+}
+
+bool HttpClient::Impl::load(std::string& why) {
+    std::unique_ptr<CurlLibrary> lib = CurlLibrary::load(why);
     std::function<void()> next;
     {
         // A load cannot be interrupted, but what follows it can be skipped.
         std::lock_guard<std::mutex> lk(mu);
-        if (quit) return;
-        next = std::move(afterLoad);
+        if (!quit) next = std::move(afterLoad);
     }
     if (next) next();
     CURLM* m = nullptr;
@@ -208,19 +233,32 @@ void HttpClient::Impl::work() {
         if (!m) lib->global_cleanup();
     }
     if (!m) {
-        refuseAll("http: " + (lib ? std::string("libcurl did not start") : why));
-        return;
+        if (lib) why = "libcurl did not start";
+        return false;
     }
-    {
-        std::lock_guard<std::mutex> lk(mu);
-        curl = lib;
-        multi = m;
-    }
+    std::lock_guard<std::mutex> lk(mu);
+    curl = std::move(lib);
+    multi = m;
+    return true;
+}
+
+// Runs the transfers; true when the client goes, false once nothing has been queued, under way
+// or waiting for the main loop for kIdleGrace. Answers not yet handed over count as busy: their
+// callbacks may ask for more at once (a list, then its pictures).
+bool HttpClient::Impl::serveUntilIdle() {
+    using Clock = std::chrono::steady_clock;
+    // Long enough for a caller to answer an answer a few frames later, short enough for the
+    // library to be gone before the next screen loads what it needs.
+    constexpr auto kIdleGrace = std::chrono::milliseconds(50);
+    Clock::time_point idleSince{};
+    bool counting = false;
     for (;;) {
         std::vector<Job*> starting, stopping;
+        std::function<void()> next;
+        int waitMs = 1000;
         {
             std::lock_guard<std::mutex> lk(mu);
-            if (quit) break;
+            if (quit) return true;
             while (!queue.empty() && active.size() < size_t(kMaxTransfers)) {
                 active.push_back(queue.front());
                 starting.push_back(queue.front());
@@ -228,7 +266,21 @@ void HttpClient::Impl::work() {
             }
             for (Job* j : active)
                 if (j->cancelled && j->easy) stopping.push_back(j);
+            // A warm-up asked for while the library is in place.
+            next = std::move(afterLoad);
+            warm = false;
+            if (CurlLibrary::kUnloads && idle()) {
+                auto now = Clock::now();
+                if (!counting) idleSince = now, counting = true;
+                auto left = idleSince + kIdleGrace - now;
+                if (left <= Clock::duration::zero()) return false;
+                waitMs =
+                    static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+            } else {
+                counting = false;
+            }
         }
+        if (next) next();
         for (Job* j : stopping) finish(j, CURLE_ABORTED_BY_CALLBACK);
         for (Job* j : starting) start(j);
         int running = 0;
@@ -240,19 +292,40 @@ void HttpClient::Impl::work() {
             curl->easy_getinfo(m->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&job));
             if (job) finish(job, m->data.result);
         }
-        // Woken at once by a new request, a cancel or the end.
-        curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
+        // Woken at once by a new request, a cancel, an answer handed over or the end.
+        curl->multi_poll(multi, nullptr, 0, waitMs, nullptr);
     }
-    // The end: whatever is under way is dropped without waiting on the network.
-    std::vector<Job*> left;
+}
+
+// Idle: the library goes, and the next request loads it again. At the end, whatever is under way
+// is dropped without waiting on the network, and the library stays for the exit.
+void HttpClient::Impl::unload(bool forExit) {
+    if (forExit) {
+        std::vector<Job*> left;
+        {
+            std::lock_guard<std::mutex> lk(mu);
+            left = active;
+        }
+        for (Job* j : left) {
+            j->cancelled = true;
+            finish(j, CURLE_ABORTED_BY_CALLBACK);
+        }
+    }
+    std::unique_ptr<CurlLibrary> lib;
+    CURLM* m = nullptr;
     {
         std::lock_guard<std::mutex> lk(mu);
-        left = active;
+        lib = std::move(curl);
+        m = std::exchange(multi, nullptr);
     }
-    for (Job* j : left) {
-        j->cancelled = true;
-        finish(j, CURLE_ABORTED_BY_CALLBACK);
-    }
+    // No transfer is left, so nothing of libcurl runs past this: it waits for its name lookups'
+    // threads when a transfer goes (unless told to exit quickly, which it never is here).
+    lib->multi_cleanup(m);
+    lib->global_cleanup();
+    if (forExit)
+        CurlLibrary::keepUntilExit(std::move(lib));
+    else
+        lib.reset();
 }
 
 HttpClient* HttpClient::getInstance() {
@@ -304,10 +377,6 @@ HttpClient::~HttpClient() {
             j->response->release();
             delete j;
         }
-    if (impl_->multi) {
-        impl_->curl->multi_cleanup(impl_->multi);
-        impl_->curl->global_cleanup();
-    }
 }
 
 void HttpClient::setTimeouts(long connectSeconds, long totalSeconds) {
@@ -399,6 +468,7 @@ void HttpClient::dispatchResponses() {
         std::lock_guard<std::mutex> lk(impl_->mu);
         ready = takeFromEarlierTurns(impl_->done, impl_->generation);
     }
+    if (ready.empty()) return;
     for (Job* j : ready) {
         HttpResponse* r = j->response;
         if (!j->note.empty()) log("%s", j->note.c_str());
@@ -413,6 +483,13 @@ void HttpClient::dispatchResponses() {
         r->release();
         delete j;
     }
+    // The worker counts its idle time from the last answer handed over.
+    bool idle;
+    {
+        std::lock_guard<std::mutex> lk(impl_->mu);
+        idle = impl_->idle();
+    }
+    if (idle) impl_->wake();
 }
 
 void HttpClient::waitForAll() {

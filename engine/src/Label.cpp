@@ -10,6 +10,9 @@
 #include <deque>
 #include <functional>
 #include <map>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,9 +26,10 @@ struct FontFile {
     int index = 0;
 };
 
-// What labels know of fonts, found and opened once for the whole process (never freed, like the
-// fonts themselves, so a warm-up still running at exit touches nothing that is gone). Only one
-// thread at a time works on it: the warm-up, or the main thread once the warm-up is idle.
+// What labels know of fonts: names resolved once for the whole process, fonts open until
+// releaseFonts closes them. The state itself is never freed, so a warm-up or a release still
+// running at exit touches nothing that is gone. Only one thread at a time works on it: the
+// warm-up, or the main thread once the warm-up is idle.
 struct FontState {
     std::map<std::string, FontFile> resolved; // font name -> file
     bool fallbackKnown = false;
@@ -224,6 +228,29 @@ TTF_Font* openFont(const FontLib& ttf, const FontFile& f, int px) {
     return fonts[key] = font;
 }
 
+// Closes every open font and forgets it; the resolved file names stay, so opening again needs
+// no fontconfig match. A font that could not be opened stays known as such (said once).
+void closeFonts() {
+    auto& fonts = state().open;
+    bool closed = false;
+    for (auto it = fonts.begin(); it != fonts.end();) {
+        if (!it->second) {
+            ++it;
+            continue;
+        }
+        fontLib()->closeFont(it->second); // loaded, as the font was opened through it
+        it = fonts.erase(it);
+        closed = true;
+    }
+#ifdef __GLIBC__
+    // FreeType copied the faces' tables into the heap; freed, most of those pages stay
+    // resident (in whichever thread's arena opened them) until trimmed.
+    if (closed) malloc_trim(0);
+#else
+    (void)closed;
+#endif
+}
+
 int pixelSize(float size) {
     float scale = Director::getInstance()->getContentScaleFactor();
     return std::max(1, static_cast<int>(std::lround(size * scale)));
@@ -282,6 +309,14 @@ void Label::prepareFonts(const std::vector<std::pair<std::string, float>>& uses)
             openFont(*ttf, fallbackFont(), px);
         }
     });
+#endif
+}
+
+void Label::releaseFonts() {
+#ifdef __EMSCRIPTEN__
+    closeFonts();
+#else
+    warmUp().post(closeFonts);
 #endif
 }
 

@@ -2,6 +2,7 @@
 #include "LocalHttpServer.h"
 #include "LocalHttpsServer.h"
 #include "StallingServer.h"
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -188,6 +189,50 @@ TEST_F(HttpTest, RedirectIsNeverFollowedFromHttpsToHttp) {
     EXPECT_TRUE(server.requested().empty()) << "the plain address was fetched";
     EXPECT_TRUE(across.ok) << "https to https is still followed";
     EXPECT_EQ(across.body, "ok");
+}
+
+// libcurl and its TLS stack are let go while no request is made, and come back for the next.
+class HttpIdleTest : public HttpPoolTest {
+  protected:
+    void SetUp() override {
+        HttpPoolTest::SetUp();
+        ASSERT_TRUE(https.ok()) << "openssl s_server did not start";
+        https.put("/list.txt", "a b c\n");
+        HttpClient::getInstance()->setCaFile(https.caFile());
+    }
+    static bool curlMapped() {
+        return testing_support::readText("/proc/self/maps").find("/libcurl") != std::string::npos;
+    }
+    bool fetched() {
+        Answer a;
+        get(https.url("/list.txt"), a);
+        return framesUntil([&] { return a.calls == 1; }) && a.ok && a.body == "a b c\n";
+    }
+    LocalHttpsServer https;
+};
+
+TEST_F(HttpIdleTest, LibcurlGoesWhileIdleAndComesBackForTheNextRequest) {
+    std::atomic<bool> warmed{false};
+    HttpClient::getInstance()->warmUp([&] { warmed = true; });
+    ASSERT_TRUE(framesUntil([&] { return warmed.load(); }));
+    // A warm-up alone does not keep it.
+    EXPECT_TRUE(framesUntil([] { return !curlMapped(); })) << "still loaded after a warm-up";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(fetched()) << "the CA file must hold across a reload";
+        EXPECT_TRUE(framesUntil([] { return !curlMapped(); })) << "still loaded when idle";
+    }
+}
+
+TEST_F(HttpIdleTest, RequestsSentAsTheLibraryGoesAreAnswered) {
+    // Sent at steps around the moment the idle worker lets the library go; every one must be
+    // answered, whichever side of the unload it lands on.
+    ASSERT_TRUE(fetched());
+    for (int ms = 40; ms <= 70; ms += 3) {
+        SCOPED_TRACE(ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ASSERT_TRUE(fetched());
+    }
 }
 
 } // namespace
