@@ -107,9 +107,12 @@ void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Col
     SDL_Vertex v[4];
     const float us[4] = {uv.origin.x, uv.origin.x + uv.size.width, uv.origin.x,
                          uv.origin.x + uv.size.width};
-    // v grows downwards in the texture while y grows upwards on screen.
-    const float vs[4] = {uv.origin.y + uv.size.height, uv.origin.y + uv.size.height, uv.origin.y,
-                         uv.origin.y};
+    // v grows downwards in the texture while y grows upwards on screen; it runs over the
+    // picture's rows, not the spare ones some textures have below them.
+    const float rows =
+        static_cast<float>(tex->getPixelsHigh()) / static_cast<float>(tex->handleRows());
+    const float v0 = uv.origin.y * rows, v1 = (uv.origin.y + uv.size.height) * rows;
+    const float vs[4] = {v1, v1, v0, v0};
     for (int i = 0; i < 4; ++i) {
         v[i].position = screen[i];
         v[i].color = SDL_Color{color.r, color.g, color.b, color.a};
