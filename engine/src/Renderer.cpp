@@ -107,12 +107,17 @@ void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Col
     SDL_Vertex v[4];
     const float us[4] = {uv.origin.x, uv.origin.x + uv.size.width, uv.origin.x,
                          uv.origin.x + uv.size.width};
-    // v grows downwards in the texture while y grows upwards on screen; it runs over the
-    // picture's rows, not the spare ones some textures have below them.
-    const float rows =
-        static_cast<float>(tex->getPixelsHigh()) / static_cast<float>(tex->handleRows());
-    const float v0 = uv.origin.y * rows, v1 = (uv.origin.y + uv.size.height) * rows;
-    const float vs[4] = {v1, v1, v0, v0};
+    // v grows downwards in the texture while y grows upwards on screen.
+    float vs[4] = {uv.origin.y + uv.size.height, uv.origin.y + uv.size.height, uv.origin.y,
+                   uv.origin.y};
+    const int th = tex->getPixelsHigh(), rows = tex->handleRows();
+    if (rows != th) {
+        // Spare rows below the picture: v runs over the picture's rows only. The software
+        // renderer takes the row a vertex falls in, so aim at the middle of the same row it
+        // would take in a texture of the picture's own height.
+        for (float& v : vs)
+            v = (std::trunc(v * static_cast<float>(th)) + 0.5f) / static_cast<float>(rows);
+    }
     for (int i = 0; i < 4; ++i) {
         v[i].position = screen[i];
         v[i].color = SDL_Color{color.r, color.g, color.b, color.a};

@@ -324,6 +324,110 @@ TEST_F(RendererTest, OpacityIsFoundWhileDecodingWhicheverWayThePictureComes) {
     }
 }
 
+// A picture decoded ahead lands straight in its texture, which keeps spare rows below the
+// picture: drawn plain, stretched or turned it must look exactly like a texture made from the
+// decoded picture. Odd width, a clear pixel, a half-clear one in the last row.
+TEST_F(RendererTest, PicturesDecodedIntoTheirTextureDrawAsTheirDecodedCopyWhateverTheQuad) {
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 13, 9, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(src, nullptr);
+    for (int y = 0; y < src->h; ++y)
+        for (int x = 0; x < src->w; ++x) {
+            Uint8 a = x == 3 && y == 4 ? 0 : y == src->h - 1 && x == src->w - 1 ? 128 : 255;
+            static_cast<Uint32*>(src->pixels)[y * src->pitch / 4 + x] =
+                SDL_MapRGBA(src->format, Uint8(x * 19), Uint8(y * 27), Uint8(x * y * 7), a);
+        }
+    ASSERT_EQ(IMG_SavePNG(src, dir.file("odd.png").c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(src);
+
+    auto& cache = TextureCache::getInstance();
+    cache.preload({"odd.png"});
+    Texture* ahead = cache.addImage("odd.png");
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_GT(ahead->handleRows(), ahead->getPixelsHigh()) << "decoded into its texture";
+    RefPtr<Image> decoded(Image::create());
+    decoded->release();
+    ASSERT_TRUE(decoded->initWithImageFile(dir.file("odd.png")));
+    RefPtr<Texture> made(Texture::createWithImage(decoded.get()));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(ahead->getPixelsWide(), made->getPixelsWide());
+    EXPECT_EQ(ahead->getPixelsHigh(), made->getPixelsHigh());
+    EXPECT_FALSE(ahead->isOpaque());
+
+    struct Way {
+        const char* name;
+        float scale, rotation;
+        bool flipped;
+    };
+    const Way ways[] = {{"plain", 1, 0, false},
+                        {"stretched", 6, 0, false},
+                        {"turned", 6, 30, false},
+                        {"turned upside down", 6, 75, true},
+                        {"mirrored", -4, 180, true}};
+    // Both in the same power of two, so their corners round alike.
+    constexpr float kLeft = 140, kApart = 100;
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        scene->removeAllChildren();
+        for (auto [tex, x] : {std::pair{ahead, kLeft}, std::pair{made.get(), kLeft + kApart}}) {
+            Sprite* s = Sprite::createWithTexture(tex);
+            s->setPosition(x, 300);
+            s->setFlippedY(w.flipped);
+            s->setScale(w.scale);
+            s->setRotation(w.rotation);
+            scene->addChild(s);
+        }
+        Shot got = shot();
+        int drawn = 0;
+        for (int y = 150; y < 450; ++y)
+            for (int x = int(kLeft - kApart / 2); x < int(kLeft + kApart / 2); ++x) {
+                Color4B a = got.at(x, y), b = got.at(x + int(kApart), y);
+                ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
+                    << "at " << x << "," << y;
+                drawn += a.r || a.g || a.b;
+            }
+        EXPECT_GT(drawn, 20);
+    }
+}
+
+// Textures being decoded into must outlive the workers writing them whatever ends the decoding
+// ahead (the sanitizer build checks); a decode that fails there still reaches SDL_image, and a
+// picture no decoder takes is logged.
+TEST_F(RendererTest, DecodingAheadEndsCleanlyWhateverStopsItAndFailuresFallBack) {
+    auto& cache = TextureCache::getInstance();
+    std::vector<std::string> big;
+    for (int i = 0; i < 4; ++i) {
+        big.push_back("big" + std::to_string(i) + ".png");
+        writePicture(dir.file(big.back()), 1100, 1100, {uint8_t(50 * i), 9, 0, 255});
+    }
+    cache.preload(big);
+    cache.removeAll(); // workers mid-picture
+    EXPECT_EQ(cache.size(), 0u);
+    cache.preload(big);
+    SDL_Delay(5);
+    Texture::invalidateAll(); // the renderer is about to go
+    Texture* again = cache.addImage("big1.png");
+    ASSERT_NE(again, nullptr) << "loaded directly once the decoding ahead is gone";
+    cache.removeAll();
+
+    // The fast decoder checks every chunk; a wrong checksum on a text chunk is only SDL_image's
+    // warning. A file cut short decodes nowhere.
+    std::string png = testing_support::readText(dir.file("red.png"));
+    ASSERT_GT(png.size(), 60u);
+    const std::string text("\0\0\0\4tEXtbadc\0\0\0\0", 16);
+    testing_support::writeText(dir.file("checksum.png"), png.substr(0, 33) + text + png.substr(33));
+    testing_support::writeText(dir.file("cut.png"), png.substr(0, 50));
+    testing_support::LogCapture logs;
+    cache.preload({"checksum.png", "cut.png"});
+    Texture* fallback = cache.addImage("checksum.png");
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->handleRows(), fallback->getPixelsHigh()) << "made from SDL_image's copy";
+    EXPECT_EQ(fallback->getPixelsWide(), 10);
+    EXPECT_EQ(cache.addImage("cut.png"), nullptr);
+    EXPECT_TRUE(logs.containsPrefix("texture: cannot decode cut.png"));
+    cache.preload(big);
+    // The engine goes with pictures still being decoded.
+}
+
 TEST(AudioWithoutDevice, FilesStillDecodeAndEveryEffectIsReported) {
     testing_support::TempDir dir;
     std::filesystem::copy_file(std::string(SKYVOLT_SOURCE_ASSETS) + "/fire00.wav",
