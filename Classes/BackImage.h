@@ -25,6 +25,7 @@ class BackImage : public eng::Sprite {
     void setLowestY(float y);
     /// Half i's sprite while it is held, else null.
     eng::Sprite* getHalf(int i) const { return halves_[i].sprite; }
+    /// The picture file of half i.
     static const char* halfFile(int i);
 
   protected:

@@ -111,7 +111,7 @@ void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Col
     float vs[4] = {uv.origin.y + uv.size.height, uv.origin.y + uv.size.height, uv.origin.y,
                    uv.origin.y};
     const int th = tex->getPixelsHigh(), rows = tex->handleRows();
-    if (rows != th) {
+    if (rows > th) {
         // Spare rows below the picture: v runs over the picture's rows only. The software
         // renderer takes the row a vertex falls in, so aim at the middle of the same row it
         // would take in a texture of the picture's own height.

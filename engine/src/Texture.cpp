@@ -97,6 +97,43 @@ Texture* Texture::wrap(TextureHandle* handle, int w, int h, bool opaque) {
     return t;
 }
 
+Texture* Texture::createToFill(PixelsHandle* pixels, bool opaque) {
+    SDL_Surface* surface = backend::sdl(pixels);
+    if (!surface || surface->w <= 0 || surface->h <= 0 || SDL_MUSTLOCK(surface) ||
+        surface->format->BytesPerPixel != 4 || SDL_ISPIXELFORMAT_INDEXED(surface->format->format))
+        return nullptr;
+    Renderer* r = Director::getInstance()->getRenderer();
+    SDL_Texture* tex = nullptr;
+    if (r && r->handle()) {
+        tex = SDL_CreateTexture(backend::sdl(r->handle()), surface->format->format,
+                                SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
+        if (!tex) return nullptr;
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    }
+    auto* t = new (std::nothrow) Texture();
+    if (!t) {
+        if (tex) SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    liveTextures().insert(t);
+    t->w_ = surface->w;
+    t->h_ = t->rows_ = surface->h;
+    t->opaque_ = opaque;
+    t->tex_ = tex ? backend::handle(tex) : nullptr;
+    t->autorelease();
+    return t;
+}
+
+void Texture::uploadRows(PixelsHandle* pixels, int y, int rows) {
+    SDL_Surface* surface = backend::sdl(pixels);
+    if (!tex_ || !surface || rows <= 0) return;
+    const SDL_Rect band{0, y, surface->w, rows};
+    const auto* from =
+        static_cast<const unsigned char*>(surface->pixels) + size_t(y) * surface->pitch;
+    if (SDL_UpdateTexture(backend::sdl(tex_), &band, from, surface->pitch) != 0)
+        log("texture: %s", SDL_GetError());
+}
+
 Texture* Texture::createWithImage(Image* image) {
     if (!image || !image->handle()) return nullptr;
     return createWithPixels(image->handle(), image->isOpaque());
@@ -113,6 +150,15 @@ struct TextureCache::Decoded {
     bool filled = false;
     bool opaque = false;
     Image* image = nullptr; // when not filled; null when it could not decode at all
+
+    /// The decoded copy, now the caller's; the texture made for the picture goes.
+    RefPtr<Image> takeCopy() {
+        backend::dropTexture(target);
+        RefPtr<Image> img(image);
+        if (img) img->release(); // RefPtr holds the only reference
+        image = nullptr;
+        return img;
+    }
 };
 
 // Decodes files on a few worker threads; the main thread alone makes textures. Decoded pictures
@@ -344,10 +390,54 @@ struct TextureCache::Preloader {
     }
 };
 
+// Copying a big picture into its texture takes longer than a frame has to spare on a slow
+// renderer, so a preloaded one goes in bands of about this size, one band a frame.
+struct TextureCache::Upload {
+    static constexpr size_t kBandBytes = 1u << 20;
+    std::string file;
+    RefPtr<Image> image;
+    RefPtr<Texture> texture;
+    int rows = 0, bandRows = 0; // done, and a band's
+};
+
 TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() {
+    upload_.reset();
     preloader_.reset();
+}
+
+bool TextureCache::startUpload(const std::string& file, Image* decoded) {
+    SDL_Surface* surface = decoded ? backend::sdl(decoded->handle()) : nullptr;
+    if (!surface || size_t(surface->pitch) * surface->h <= 2 * Upload::kBandBytes) return false;
+    RefPtr<Texture> t(Texture::createToFill(decoded->handle(), decoded->isOpaque()));
+    if (!t) return false;
+    upload_ = std::make_unique<Upload>();
+    upload_->file = file;
+    upload_->image.reset(decoded);
+    upload_->texture = t;
+    upload_->bandRows = static_cast<int>(std::max<size_t>(1, Upload::kBandBytes / surface->pitch));
+    return true;
+}
+
+// The next band, or all that is left; once the last is in, the texture joins the cache.
+Texture* TextureCache::continueUpload(bool all, bool spared) {
+    Upload& u = *upload_;
+    const int h = u.texture->getPixelsHigh();
+    const int rows = all ? h - u.rows : std::min(u.bandRows, h - u.rows);
+    u.texture->uploadRows(u.image->handle(), u.rows, rows);
+    u.rows += rows;
+    if (u.rows < h) return nullptr;
+    Texture* t = keep(u.file, u.texture.get(), spared);
+    upload_.reset();
+    preloader_->made();
+    return t;
+}
+
+void TextureCache::dropUpload() {
+    if (!upload_) return;
+    upload_.reset();
+    if (preloader_) preloader_->made();
 }
 
 TextureCache& TextureCache::getInstance() {
@@ -371,14 +461,12 @@ Texture* TextureCache::handOver(const std::string& file, Decoded& decoded, bool 
         Texture* t = Texture::wrap(backend::handle(tex), w, h, decoded.opaque);
         return t ? keep(file, t, spared) : nullptr;
     }
-    backend::dropTexture(decoded.target);
-    RefPtr<Image> img(decoded.image);
-    if (img) img->release(); // RefPtr holds the only reference
-    decoded.image = nullptr;
+    RefPtr<Image> img = decoded.takeCopy();
     return insert(file, img.get(), spared);
 }
 
 void TextureCache::dropPreloads() {
+    dropUpload();
     preloader_.reset();
 }
 
@@ -396,6 +484,7 @@ Texture* TextureCache::addImage(const std::string& file) {
         it->second.spared = false;
         return it->second.texture;
     }
+    if (upload_ && upload_->file == file) return continueUpload(true, false);
     if (preloader_ && preloader_->asked.count(file)) {
         Decoded decoded = preloader_->take(file);
         Texture* t = handOver(file, decoded, false);
@@ -426,6 +515,7 @@ void TextureCache::preload(const std::vector<std::string>& files) {
             continue;
         }
         if (preloader_ && preloader_->asked.count(file)) continue;
+        if (upload_ && upload_->file == file) continue;
         std::string path = FileUtils::getInstance().fullPathForFilename(file);
         if (path.empty()) {
             log("texture: %s not found", file.c_str());
@@ -464,12 +554,25 @@ void TextureCache::startWorkers() {
 }
 
 void TextureCache::finishPreloads(int most) {
-    if (!preloader_ || preloader_->asked.empty() || preloadsHeld_) return;
+    if (!preloader_ || preloadsHeld_) return;
     for (int i = 0; i < most; ++i) {
+        if (upload_) {
+            continueUpload(false, true);
+            continue;
+        }
         if (preloader_->asked.empty()) return;
         auto [got, decoded] = preloader_->takeOldest(waitForPreloads_);
         if (got.empty()) return;
-        handOver(got, decoded, true);
+        if (decoded.filled) {
+            handOver(got, decoded, true);
+        } else {
+            RefPtr<Image> img = decoded.takeCopy();
+            if (startUpload(got, img.get())) {
+                continueUpload(false, true);
+                continue;
+            }
+            insert(got, img.get(), true);
+        }
         preloader_->made();
     }
 }
@@ -494,6 +597,7 @@ void TextureCache::removeUnused() {
 }
 
 void TextureCache::removeUnused(const std::string& file) {
+    if (upload_ && upload_->file == file) dropUpload();
     auto it = cache_.find(file);
     if (it == cache_.end() || it->second.texture->getReferenceCount() > 1) return;
     it->second.texture->release();
@@ -504,6 +608,7 @@ void TextureCache::removeUnused(const std::string& file) {
 }
 
 void TextureCache::removeAll() {
+    dropUpload();
     preloader_.reset();
     for (auto& [k, e] : cache_) e.texture->release();
     cache_.clear();

@@ -14,9 +14,10 @@ using namespace eng;
 
 namespace {
 
-// Pictures made here: one colour, given alpha.
-void writePicture(const std::string& path, int w, int h, Color4B c) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+// Pictures made here: one colour, given alpha (saved without it from an RGB format).
+void writePicture(const std::string& path, int w, int h, Color4B c,
+                  Uint32 format = SDL_PIXELFORMAT_RGBA32) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
     ASSERT_NE(s, nullptr);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
     ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << SDL_GetError();
@@ -262,24 +263,80 @@ TEST_F(RendererTest, CachedPicturesDrawAsTheirDecodedImagesForEveryKindOfPng) {
 
 // Pictures decoded ahead that together pass the workers' memory budget: asking for the last one
 // first still gets it at once (it goes ahead of the budget, never waits behind pictures nobody
-// has taken), and a waiting run then turns exactly one more into a texture each frame.
-TEST_F(RendererTest, PicturesDecodedAheadOverTheBudgetComeOnePerFrameAndAskedOnesJumpTheQueue) {
+// has taken), and a waiting run then turns the others into textures in turn: one a frame where
+// they were decoded straight into their textures, else a band a frame.
+TEST_F(RendererTest, PicturesDecodedAheadOverTheBudgetComeInTurnAndAskedOnesJumpTheQueue) {
     auto& cache = TextureCache::getInstance();
+    struct Kind {
+        const char* name;
+        Uint32 format;
+        int framesEach;
+    };
+    // Copied in bands of about 1 MiB: 1100 rows of 4400 bytes take five.
+    const Kind kinds[] = {{"with alpha, into their textures", SDL_PIXELFORMAT_RGBA32, 1},
+                          {"without alpha, copied", SDL_PIXELFORMAT_RGB888, 5}};
     const std::vector<std::string> big = {"big0.png", "big1.png", "big2.png", "big3.png"};
-    for (size_t i = 0; i < big.size(); ++i)
-        writePicture(dir.file(big[i]), 1100, 1100, {uint8_t(40 * i), 0, 0, 255}); // 4.6 MiB each
-    cache.preload(big);
-    SDL_Delay(50); // the first ones decode meanwhile
-    Texture* last = cache.addImage("big3.png");
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->getPixelsWide(), 1100);
-    EXPECT_EQ(cache.size(), 1u) << "only the one asked for became a texture";
-    for (size_t frame = 1; frame < big.size(); ++frame) {
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        cache.removeAll();
+        for (size_t i = 0; i < big.size(); ++i) // 4.6 MiB each
+            writePicture(dir.file(big[i]), 1100, 1100, {uint8_t(40 * i), 0, 0, 255}, k.format);
+        cache.preload(big);
+        SDL_Delay(50); // the first ones decode meanwhile
+        Texture* last = cache.addImage("big3.png");
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->getPixelsWide(), 1100);
+        EXPECT_EQ(cache.size(), 1u) << "only the one asked for became a texture";
+        for (size_t n = 2; n <= big.size(); ++n) {
+            engine->frames(k.framesEach - 1);
+            EXPECT_EQ(cache.size(), n - 1) << "still going in";
+            engine->frames(1);
+            EXPECT_EQ(cache.size(), n)
+                << "one more every " << k.framesEach << " frames, waited for";
+        }
         engine->frames(1);
-        EXPECT_EQ(cache.size(), 1 + frame) << "one more each frame, waited for";
+        EXPECT_EQ(cache.size(), big.size());
     }
-    engine->frames(1);
-    EXPECT_EQ(cache.size(), big.size());
+}
+
+// A big picture decoded ahead to a copy (here: one without alpha, which the software target does
+// not decode into its texture) goes into its texture a band of rows a frame; put together, the
+// bands draw what the picture made in one piece draws, across the seams between them too.
+TEST_F(RendererTest, APictureCopiedInBandsDrawsAsOneCopiedWhole) {
+    auto& cache = TextureCache::getInstance();
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 320, 2000, 32, SDL_PIXELFORMAT_RGB888);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] =
+                SDL_MapRGBA(s->format, y & 255, y >> 8, x & 255, 255);
+    ASSERT_EQ(IMG_SavePNG(s, dir.file("rows.png").c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+
+    cache.preload({"rows.png"});
+    int frames = 0;
+    while (!cache.contains("rows.png") && frames < 10) engine->frames(1), ++frames;
+    EXPECT_EQ(frames, 3) << "2.5 MiB in bands of about 1 MiB";
+    add("rows.png", {0, -62}); // rows 1370..1938 on screen: bands of 819 rows meet at 1638
+    const Shot banded = shot();
+
+    RefPtr<Image> img(Image::create());
+    img->release();
+    ASSERT_TRUE(img->initWithImageFile(dir.file("rows.png")));
+    scene->removeAllChildren();
+    Sprite* whole = Sprite::createWithTexture(Texture::createWithImage(img.get()));
+    ASSERT_NE(whole, nullptr);
+    whole->setAnchorPoint({0, 0});
+    whole->setPosition(0, -62);
+    scene->addChild(whole);
+    const Shot one = shot();
+    int differing = 0;
+    for (int y = 0; y < 568; ++y)
+        for (int x = 0; x < 320; ++x) {
+            const Color4B a = banded.at(x, y), b = one.at(x, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 // Opacity is found while decoding (on the worker for preloaded pictures), so one pixel short of

@@ -17,6 +17,15 @@ bool cached(int half) {
     return eng::TextureCache::getInstance().contains(BackImage::halfFile(half));
 }
 
+// A sprite of its own copy of the picture, made in one piece, not through the cache.
+eng::Sprite* decodedAnew(const std::string& file) {
+    eng::RefPtr<eng::Image> img(eng::Image::create());
+    img->release();
+    if (!img->initWithImageFile(eng::FileUtils::getInstance().fullPathForFilename(file)))
+        return nullptr;
+    return eng::Sprite::createWithTexture(eng::Texture::createWithImage(img.get()));
+}
+
 TEST_F(GameplayTest, SkyHalvesAreHeldOnlyNearTheViewAndDrawnAsBefore) {
     // Stage 3's goal (3000) stops the camera short of the upper half (seen from about 3500),
     // though within a screen of it.
@@ -51,7 +60,8 @@ TEST_F(GameplayTest, SkyHalvesAreHeldOnlyNearTheViewAndDrawnAsBefore) {
     EXPECT_LT(decodedAt, madeAt) << "made from the decode ahead, not decoded on its frame";
     EXPECT_LT(madeAt, seenAt);
 
-    // The seam in mid-screen: the halves draw the same pixels as the old stacked sprites.
+    // The seam in mid-screen: the halves (the upper one copied in bands) draw the same pixels
+    // as the old stacked sprites.
     placeHeroAfterStep(5000, 30);
     frames();
     const float y = sky()->getPositionY();
@@ -59,8 +69,9 @@ TEST_F(GameplayTest, SkyHalvesAreHeldOnlyNearTheViewAndDrawnAsBefore) {
     ASSERT_GT(y + 999, 100);
     for (eng::Node* c : layer()->getChildren()) c->setVisible(c == sky());
     ASSERT_TRUE(engine->screenshot(data->file("halves.png")));
-    eng::Sprite* before = eng::Sprite::create(BackImage::halfFile(0));
-    eng::Sprite* upper = eng::Sprite::create(BackImage::halfFile(1));
+    eng::Sprite* before = decodedAnew(BackImage::halfFile(0));
+    eng::Sprite* upper = decodedAnew(BackImage::halfFile(1));
+    ASSERT_TRUE(before && upper);
     before->setAnchorPoint({0, 0});
     before->setPosition(0, y);
     upper->setAnchorPoint({0, 0});

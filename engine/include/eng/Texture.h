@@ -45,6 +45,11 @@ class Texture : public Ref {
     /// Takes over a renderer texture holding a w x h picture in its top rows (destroyed when
     /// no Texture can be made).
     static Texture* wrap(TextureHandle* tex, int w, int h, bool opaque);
+    /// A texture of the pixels' size and format with nothing in it yet, for uploadRows; null
+    /// if the renderer cannot take it.
+    static Texture* createToFill(PixelsHandle* pixels, bool opaque);
+    /// Copies rows [y, y + rows) of the pixels in.
+    void uploadRows(PixelsHandle* pixels, int y, int rows);
     TextureHandle* tex_ = nullptr;
     int w_ = 0, h_ = 0, rows_ = 0;
     bool opaque_ = false;
@@ -65,7 +70,8 @@ class TextureCache {
     static bool decodesAhead();
     /// Makes the decoding workers now (preload makes them otherwise); they wait idle for work.
     void startWorkers();
-    /// Turns up to `most` decoded pictures into textures (once a frame, from the director).
+    /// Turns up to `most` decoded pictures into textures (once a frame, from the director); a
+    /// big one takes a call for each band of about 1 MiB of its rows.
     void finishPreloads(int most = 1);
     /// While held, preloads neither decode nor become textures (unless a screen asks for one):
     /// a screen being left still holds its pictures, and the next screen's would pile on them.
@@ -80,6 +86,7 @@ class TextureCache {
     void removeUnused(const std::string& file);
     void removeAll();
     size_t size() const { return cache_.size(); }
+    /// True while the file's texture is held (in use or decoded ahead).
     bool contains(const std::string& file) const { return cache_.count(file) != 0; }
     ~TextureCache();
 
@@ -94,6 +101,9 @@ class TextureCache {
     /// Ends the decoding ahead, waiting for pictures being decoded into textures, which go too:
     /// before the renderer that owns them does.
     void dropPreloads();
+    bool startUpload(const std::string& file, Image* decoded);
+    Texture* continueUpload(bool all, bool spared);
+    void dropUpload();
     Texture* keep(const std::string& file, Texture* t, bool spared);
     struct Entry {
         Texture* texture;
@@ -102,6 +112,8 @@ class TextureCache {
     std::map<std::string, Entry> cache_;
     struct Preloader;
     std::unique_ptr<Preloader> preloader_;
+    struct Upload;
+    std::unique_ptr<Upload> upload_; // a big preloaded picture going in a band a frame
     bool waitForPreloads_ = false;
     bool preloadsHeld_ = false;
 };
