@@ -33,6 +33,8 @@ class IconAd : public eng::Sprite {
     /// Opens the captions' fonts ahead on the font thread, so that the title's first captions
     /// do not wait for them: at launch and on each way back to the title.
     static void prepareFonts();
+    /// The same, once `screen` has faded in.
+    static void prepareFontsOnceShown(eng::Node* screen);
 
     /// Replaces the random source of every panel (tests); an empty function restores lrand48.
     static void setRandomSource(RandomSource source);

@@ -1,5 +1,4 @@
 #include "FontLib.h"
-#include <mutex>
 
 #ifdef SKYVOLT_LAZY_FONTS
 #include "SharedLibrary.h"
@@ -12,27 +11,40 @@ namespace {
 std::string g_failure;
 
 #ifdef SKYVOLT_LAZY_FONTS
+void* g_ttf = nullptr;
+void* g_fc = nullptr;
+void (*g_ttfQuit)() = nullptr;
+void (*g_fcFini)() = nullptr;
+FcBool (*g_fcInit)() = nullptr;
+bool g_fcStarted = false; // FcInit ran since the libraries were loaded
+
+FcBool fcInitNoted() {
+    g_fcStarted = true;
+    return g_fcInit();
+}
+
 bool load(FontLib& f) {
-    // Kept loaded until the process ends, as the fonts opened through them are.
-    void* ttf =
+    void* ttf = g_ttf =
         shared_library::open("SKYVOLT_FONT_LIBRARY", "libSDL2_ttf-2.0.so.0", nullptr, g_failure);
     if (!ttf) return false;
-    void* fc = shared_library::open(nullptr, "libfontconfig.so.1", nullptr, g_failure);
+    void* fc = g_fc = shared_library::open(nullptr, "libfontconfig.so.1", nullptr, g_failure);
     if (!fc) return false;
     using shared_library::bind;
-    bool ok = bind(ttf, "TTF_WasInit", f.wasInit) && bind(ttf, "TTF_Init", f.init) &&
+    bool ok = bind(ttf, "TTF_Quit", g_ttfQuit) && bind(fc, "FcFini", g_fcFini) &&
+              bind(ttf, "TTF_WasInit", f.wasInit) && bind(ttf, "TTF_Init", f.init) &&
               bind(ttf, "TTF_OpenFontIndex", f.openFontIndex) &&
               bind(ttf, "TTF_CloseFont", f.closeFont) &&
               bind(ttf, "TTF_GlyphIsProvided32", f.glyphIsProvided32) &&
               bind(ttf, "TTF_SetFontWrappedAlign", f.setFontWrappedAlign) &&
               bind(ttf, "TTF_RenderUTF8_Blended_Wrapped", f.renderUtf8BlendedWrapped) &&
-              bind(fc, "FcInit", f.fcInit) && bind(fc, "FcNameParse", f.fcNameParse) &&
+              bind(fc, "FcInit", g_fcInit) && bind(fc, "FcNameParse", f.fcNameParse) &&
               bind(fc, "FcConfigSubstitute", f.fcConfigSubstitute) &&
               bind(fc, "FcDefaultSubstitute", f.fcDefaultSubstitute) &&
               bind(fc, "FcFontMatch", f.fcFontMatch) &&
               bind(fc, "FcPatternGetString", f.fcPatternGetString) &&
               bind(fc, "FcPatternGetInteger", f.fcPatternGetInteger) &&
               bind(fc, "FcPatternDestroy", f.fcPatternDestroy);
+    f.fcInit = fcInitNoted;
     if (!ok) g_failure = "the font libraries lack a needed call (too old?)";
     return ok;
 }
@@ -59,14 +71,33 @@ bool load(FontLib& f) {
 }
 #endif
 
+FontLib g_lib{};
+bool g_tried = false, g_ok = false;
+
 } // namespace
 
 const FontLib* fontLib() {
-    static FontLib lib{};
-    static bool ok = false;
-    static std::once_flag once;
-    std::call_once(once, [] { ok = load(lib); });
-    return ok ? &lib : nullptr;
+    if (!g_tried) g_ok = load(g_lib);
+    g_tried = true;
+    return g_ok ? &g_lib : nullptr;
+}
+
+bool unloadFontLib() {
+#ifdef SKYVOLT_LAZY_FONTS
+    // A library that failed to load stays failed: nothing to give back, and no retry each time.
+    if (!g_ok) return false;
+    if (g_lib.wasInit()) g_ttfQuit();
+    if (g_fcStarted) g_fcFini();
+    dlclose(g_ttf);
+    dlclose(g_fc);
+    g_ttf = g_fc = nullptr;
+    g_fcStarted = false;
+    g_lib = FontLib{};
+    g_tried = g_ok = false;
+    return true;
+#else
+    return false;
+#endif
 }
 
 const std::string& fontLibFailure() {

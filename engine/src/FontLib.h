@@ -10,7 +10,8 @@ namespace eng {
 
 // The SDL2_ttf (and fontconfig) calls labels make. On the desktop both libraries, with FreeType
 // and HarfBuzz behind them, are loaded only when the first label wants a font (or the launch
-// prepares fonts), on a thread of their own, so the start of the program does not link them.
+// prepares fonts), on a thread of their own, so the start of the program does not link them;
+// they are unloaded again while no screen makes labels.
 struct FontLib {
     decltype(&TTF_WasInit) wasInit;
     decltype(&TTF_Init) init;
@@ -32,9 +33,14 @@ struct FontLib {
 };
 
 // The loaded libraries, or null when they cannot be had (fontLibFailure() then says why; it
-// logs nothing itself, as it may run off the main thread). Safe from any thread; loads at most
-// once. SKYVOLT_FONT_LIBRARY names another SDL2_ttf to load.
+// logs nothing itself, as it may run off the main thread). Loads them when they are not loaded;
+// a failed load is not tried again. Called only by the one thread working on the fonts at the
+// time (see Label.cpp). SKYVOLT_FONT_LIBRARY names another SDL2_ttf to load.
 const FontLib* fontLib();
+// Once every font is closed: ends SDL2_ttf and fontconfig and unloads both, so that their pages
+// (and FreeType's, HarfBuzz's) leave memory; the next fontLib() loads them again. Nothing where
+// the libraries are linked in. True when it unloaded them.
+bool unloadFontLib();
 const std::string& fontLibFailure();
 
 } // namespace eng

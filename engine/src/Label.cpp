@@ -228,8 +228,9 @@ TTF_Font* openFont(const FontLib& ttf, const FontFile& f, int px) {
     return fonts[key] = font;
 }
 
-// Closes every open font and forgets it; the resolved file names stay, so opening again needs
-// no fontconfig match. A font that could not be opened stays known as such (said once).
+// Closes every open font and forgets it, and unloads the font libraries; the resolved file
+// names stay, so opening again needs no fontconfig match. A font that could not be opened stays
+// known as such (said once).
 void closeFonts() {
     auto& fonts = state().open;
     bool closed = false;
@@ -242,12 +243,13 @@ void closeFonts() {
         it = fonts.erase(it);
         closed = true;
     }
+    const bool unloaded = unloadFontLib();
 #ifdef __GLIBC__
-    // FreeType copied the faces' tables into the heap; freed, most of those pages stay
-    // resident (in whichever thread's arena opened them) until trimmed.
-    if (closed) malloc_trim(0);
+    // FreeType copied the faces' tables into the heap, fontconfig its configuration; freed, most
+    // of those pages stay resident (in whichever thread's arena had them) until trimmed.
+    if (closed || unloaded) malloc_trim(0);
 #else
-    (void)closed;
+    (void)closed, (void)unloaded;
 #endif
 }
 

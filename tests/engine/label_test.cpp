@@ -100,6 +100,13 @@ TEST_F(LabelTest, LabelsBeforeAndAfterReleasingTheFontsDrawTheSamePixels) {
     ASSERT_TRUE(caption("Skyvolt", 300) && caption("ほしキャッチ", 200));
     frames(1);
     EXPECT_EQ(shot(), before) << "the labels made after the release look different";
+
+    // A name not resolved before needs fontconfig again, which the release had ended.
+    Label::releaseFonts();
+    Label* other = Label::createWithSystemFont("Skyvolt", "Arial", 10);
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->fontFile().empty());
+    EXPECT_GT(other->getContentSize().width, 10);
 }
 
 // Closing the fonts gives back the Japanese face's copied tables, and closing and opening them

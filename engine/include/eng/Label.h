@@ -24,9 +24,10 @@ class Label : public Sprite {
     /// createWithSystemFont, at the current content scale), and their Japanese fallback, on a
     /// thread of its own, so that the first labels only render their glyphs. Labels wait for it.
     static void prepareFonts(const std::vector<std::pair<std::string, float>>& uses);
-    /// Closes every open font on that thread, to give their memory back while no screen makes
-    /// labels. Labels already made keep their pictures; a label made later opens its font again
-    /// (prepareFonts opens them ahead). Font names stay resolved.
+    /// Closes every open font on that thread, and unloads the font libraries where they were
+    /// loaded late, to give their memory back while no screen makes labels. Labels already made
+    /// keep their pictures; a label made later opens its font again (prepareFonts opens them
+    /// ahead). Font names stay resolved.
     static void releaseFonts();
     /// Makes that thread now (prepareFonts makes it otherwise); it waits idle for work.
     static void startFontThread();
