@@ -149,15 +149,7 @@ bool Image::initWithPixels(Pixels&& pixels) {
 bool Image::initWithImageFile(const std::string& fullPath) {
     freePixels(pixels_), pixels_ = nullptr, opaque_ = false;
 #ifdef SKYVOLT_ASSET_PNG
-    std::vector<unsigned char> bytes;
-    if (SDL_RWops* rw = SDL_RWFromFile(fullPath.c_str(), "rb")) {
-        Sint64 n = SDL_RWsize(rw);
-        if (n > 0 && n <= Sint64(kMaxFileBytes)) {
-            bytes.resize(size_t(n));
-            if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) != bytes.size()) bytes.clear();
-        }
-        SDL_RWclose(rw);
-    }
+    std::vector<unsigned char> bytes = backend::readAssetFile(fullPath, kMaxFileBytes);
     if (SDL_Surface* s = backend::decodeAssetPng(bytes.data(), bytes.size(), kMaxSide, opaque_)) {
         pixels_ = backend::handle(s);
         return true;

@@ -1,11 +1,13 @@
 #include "eng/Ref.h"
 #include "eng/Log.h"
+#include <atomic>
 
 namespace eng {
 
 namespace {
-long g_live = 0;
-}
+// Pictures are made and dropped on the decoding workers too.
+std::atomic<long> g_live{0};
+} // namespace
 
 Ref::Ref() {
     ++g_live;

@@ -108,8 +108,16 @@ void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Col
     const float us[4] = {uv.origin.x, uv.origin.x + uv.size.width, uv.origin.x,
                          uv.origin.x + uv.size.width};
     // v grows downwards in the texture while y grows upwards on screen.
-    const float vs[4] = {uv.origin.y + uv.size.height, uv.origin.y + uv.size.height, uv.origin.y,
-                         uv.origin.y};
+    float vs[4] = {uv.origin.y + uv.size.height, uv.origin.y + uv.size.height, uv.origin.y,
+                   uv.origin.y};
+    const int th = tex->getPixelsHigh(), rows = tex->handleRows();
+    if (rows > th) {
+        // Spare rows below the picture: v runs over the picture's rows only. The software
+        // renderer takes the row a vertex falls in, so aim at the middle of the same row it
+        // would take in a texture of the picture's own height.
+        for (float& v : vs)
+            v = (std::trunc(v * static_cast<float>(th)) + 0.5f) / static_cast<float>(rows);
+    }
     for (int i = 0; i < 4; ++i) {
         v[i].position = screen[i];
         v[i].color = SDL_Color{color.r, color.g, color.b, color.a};

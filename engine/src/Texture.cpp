@@ -33,6 +33,8 @@ Texture::~Texture() {
 }
 
 void Texture::invalidateAll() {
+    // Pictures still being decoded into textures go first: those die with the renderer too.
+    TextureCache::getInstance().dropPreloads();
     for (Texture* t : liveTextures())
         if (t->tex_) SDL_DestroyTexture(backend::sdl(t->tex_)), t->tex_ = nullptr;
 }
@@ -48,7 +50,7 @@ Texture* Texture::createWithPixels(PixelsHandle* pixels, bool opaque) {
     if (!t) return nullptr;
     liveTextures().insert(t);
     t->w_ = surface->w;
-    t->h_ = surface->h;
+    t->h_ = t->rows_ = surface->h;
     t->opaque_ = opaque;
     Renderer* r = Director::getInstance()->getRenderer();
     if (r && r->handle()) {
@@ -72,16 +74,25 @@ Texture* Texture::createDecodedInPlace(const std::string& fullPath) {
     bool opaque = false;
     SDL_Texture* tex = backend::decodePngIntoTexture(backend::sdl(r->handle()), fullPath, opaque);
     if (!tex) return nullptr;
+    int w = 0, h = 0;
+    SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+    return wrap(backend::handle(tex), w, h, opaque);
+}
+
+Texture* Texture::wrap(TextureHandle* handle, int w, int h, bool opaque) {
+    SDL_Texture* tex = backend::sdl(handle);
+    if (!tex) return nullptr;
     auto* t = new (std::nothrow) Texture();
     if (!t) {
         SDL_DestroyTexture(tex);
         return nullptr;
     }
     liveTextures().insert(t);
-    SDL_QueryTexture(tex, nullptr, nullptr, &t->w_, &t->h_);
+    t->w_ = w, t->h_ = h;
+    SDL_QueryTexture(tex, nullptr, nullptr, nullptr, &t->rows_);
     t->opaque_ = opaque;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    t->tex_ = backend::handle(tex);
+    t->tex_ = handle;
     t->autorelease();
     return t;
 }
@@ -106,7 +117,7 @@ Texture* Texture::createToFill(PixelsHandle* pixels, bool opaque) {
     }
     liveTextures().insert(t);
     t->w_ = surface->w;
-    t->h_ = surface->h;
+    t->h_ = t->rows_ = surface->h;
     t->opaque_ = opaque;
     t->tex_ = tex ? backend::handle(tex) : nullptr;
     t->autorelease();
@@ -133,6 +144,23 @@ Size Texture::getContentSize() const {
     return Size(w_ / f, h_ / f);
 }
 
+// What a worker made of a picture: the texture it was decoded into, or a decoded copy.
+struct TextureCache::Decoded {
+    backend::TextureToFill target; // made for it, if any; to be dropped unless filled
+    bool filled = false;
+    bool opaque = false;
+    Image* image = nullptr; // when not filled; null when it could not decode at all
+
+    /// The decoded copy, now the caller's; the texture made for the picture goes.
+    RefPtr<Image> takeCopy() {
+        backend::dropTexture(target);
+        RefPtr<Image> img(image);
+        if (img) img->release(); // RefPtr holds the only reference
+        image = nullptr;
+        return img;
+    }
+};
+
 // Decodes files on a few worker threads; the main thread alone makes textures. Decoded pictures
 // that wait to become textures, and those being decoded, are bounded by a byte budget (a single
 // picture larger than the budget still goes, alone), so a batch never holds much more than its
@@ -140,23 +168,34 @@ Size Texture::getContentSize() const {
 // run that waits for each one sees the same textures on the same frames. A picture counts against
 // the budget until its texture exists, so a picture, its texture and the next big picture are
 // not all held at once; and nothing starts while held (a screen fading out still has its own).
+//
+// On a software renderer the game's own PNGs are decoded by the worker straight into their
+// texture, made and locked beforehand by the main thread when the picture's turn in the budget
+// comes (its pages are resident from then on), so no decoded copy exists and the handover copies
+// nothing. A worker alone writes into such a texture until it says the job is finished; only the
+// main thread destroys textures, and only jobs no worker holds.
 struct TextureCache::Preloader {
     static constexpr size_t kBudgetBytes = 6u << 20;
 
     struct Job {
         std::string file, path;
-        size_t bytes = 0; // decoded size from the file's header; 0 if unknown
+        size_t bytes = 0;         // decoded size from the file's header; 0 if unknown
+        int fillW = 0, fillH = 0; // its size, when it can be decoded into its texture
+        bool reserved = false;    // counted in the budget (its texture made, where it has one)
+        bool ready = false;       // a worker may start it
         bool started = false, finished = false;
-        Image* image = nullptr; // null when finished: could not decode
+        Decoded out;
     };
 
     std::mutex mutex;
     std::condition_variable changed; // a picture is decoded
-    std::condition_variable work;    // a job may start: asked, made urgent, or budget freed
-    std::deque<Job> jobs;            // in the order asked; finished ones until taken
-    size_t heldBytes = 0;            // started and not yet a texture
-    size_t handedBytes = 0;          // the one taken, until it is a texture
-    bool held = false;               // nothing starts but an urgent one
+    std::condition_variable work;    // a job is ready, or quitting
+    // In the order asked; finished ones until taken. Only the main thread adds or removes jobs,
+    // so its own pointers into it stay valid while it alone runs.
+    std::deque<Job> jobs;
+    size_t heldBytes = 0;        // reserved and not yet a texture
+    size_t handedBytes = 0;      // the one taken, until it is a texture
+    bool held = false;           // nothing starts but an urgent one
     std::string urgent;          // the main thread waits for this one: it goes first, over budget
     std::set<std::string> asked; // main thread only
     bool stop = false;
@@ -171,13 +210,15 @@ struct TextureCache::Preloader {
         {
             std::lock_guard<std::mutex> lock(mutex);
             stop = true;
-            // Quitting waits only for the pictures being decoded now, not for the queue.
-            for (Job& j : jobs)
-                if (j.image) j.image->release(), j.image = nullptr;
-            jobs.clear();
         }
+        // Quitting waits only for the pictures being decoded now, not for the queue; once the
+        // workers are gone nothing writes into the textures made for the jobs.
         work.notify_all();
         for (std::thread& t : workers) t.join();
+        for (Job& j : jobs) {
+            if (j.out.image) j.out.image->release();
+            backend::dropTexture(j.out.target);
+        }
     }
 
     static int workerCount() {
@@ -185,17 +226,55 @@ struct TextureCache::Preloader {
         return static_cast<int>(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u));
     }
 
-    // The next job to start, or null: the urgent one first, else the oldest that fits.
-    Job* pick() {
+    // The next job to give a place in the budget: the urgent one first, else the oldest, if it
+    // fits.
+    Job* nextToReserve() {
         Job* first = nullptr;
         for (Job& j : jobs) {
-            if (j.started) continue;
+            if (j.reserved) continue;
             if (j.file == urgent) return &j;
             if (!first) first = &j;
         }
         if (held) return nullptr;
         if (first && (heldBytes == 0 || heldBytes + first->bytes <= kBudgetBytes)) return first;
         return nullptr;
+    }
+
+    // Main thread, whenever the budget, the hold or the urgent one changes: reserves what fits
+    // now and makes the textures to decode into.
+    void feed() {
+        Renderer* r = Director::getInstance()->getRenderer();
+        SDL_Renderer* renderer = r && r->handle() ? backend::sdl(r->handle()) : nullptr;
+        for (;;) {
+            Job* job = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                job = nextToReserve();
+                if (!job) return;
+                job->reserved = true;
+                heldBytes += job->bytes;
+            }
+            backend::TextureToFill target;
+            if (job->fillW > 0)
+                backend::makeTextureToFill(renderer, job->fillW, job->fillH, target);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                job->out.target = target;
+                job->ready = true;
+            }
+            work.notify_all();
+        }
+    }
+
+    // The next job for a worker: the urgent one first, else the oldest ready one unless held.
+    Job* pick() {
+        Job* first = nullptr;
+        for (Job& j : jobs) {
+            if (!j.ready || j.started) continue;
+            if (j.file == urgent) return &j;
+            if (!first) first = &j;
+        }
+        return held ? nullptr : first;
     }
 
     void run() {
@@ -205,20 +284,23 @@ struct TextureCache::Preloader {
             work.wait(lock, [&] { return stop || (job = pick()) != nullptr; });
             if (stop) break;
             job->started = true;
-            heldBytes += job->bytes;
             std::string file = job->file, path = job->path;
+            backend::TextureToFill target = job->out.target;
             lock.unlock();
-            Image* img = Image::create();
-            if (!img->initWithImageFile(path)) img->release(), img = nullptr;
+            bool opaque = false;
+            bool filled = backend::fillTexture(path, target, opaque);
+            Image* img = nullptr;
+            if (!filled) {
+                img = Image::create();
+                if (!img->initWithImageFile(path)) img->release(), img = nullptr;
+            }
             lock.lock();
-            // The queue may have been cleared meanwhile (quitting): find the job again.
+            // Started jobs are removed only once finished, or after the workers are gone.
             auto it = std::find_if(jobs.begin(), jobs.end(),
                                    [&](const Job& j) { return j.file == file && j.started; });
-            if (it == jobs.end()) {
-                if (img) img->release();
-                continue;
-            }
-            it->image = img;
+            it->out.filled = filled;
+            it->out.opaque = opaque;
+            it->out.image = img;
             it->finished = true;
             changed.notify_all();
         }
@@ -228,28 +310,35 @@ struct TextureCache::Preloader {
 
     void add(const std::string& file, const std::string& path) {
         Job j;
-        j.file = file, j.path = path, j.bytes = decodedBytes(path);
+        j.file = file, j.path = path;
+        readHeader(j);
         asked.insert(file);
-        std::lock_guard<std::mutex> lock(mutex);
-        jobs.push_back(std::move(j));
-        work.notify_one();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            jobs.push_back(std::move(j));
+        }
+        feed();
     }
 
-    /// Takes `file` once decoded, waiting for it (it then goes first). Null: could not decode.
-    Image* take(const std::string& file) {
-        std::unique_lock<std::mutex> lock(mutex);
+    /// Takes `file` once decoded, waiting for it (it then goes first).
+    Decoded take(const std::string& file) {
         auto find = [&] {
             return std::find_if(jobs.begin(), jobs.end(),
                                 [&](const Job& j) { return j.file == file; });
         };
-        urgent = file;
-        work.notify_all(); // an idle worker held back by the budget may take it now
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            urgent = file;
+        }
+        feed(); // it may not have had its place in the budget yet
+        std::unique_lock<std::mutex> lock(mutex);
+        work.notify_all(); // an idle worker held back may take it now
         changed.wait(lock, [&] { return find()->finished; });
         return pop(lock, find());
     }
 
     /// The oldest asked picture: waited for when `wait`, else only if it is already decoded.
-    std::pair<std::string, Image*> takeOldest(bool wait) {
+    std::pair<std::string, Decoded> takeOldest(bool wait) {
         std::unique_lock<std::mutex> lock(mutex);
         if (jobs.empty() || (!wait && !jobs.front().finished)) return {};
         std::string file = jobs.front().file;
@@ -257,14 +346,14 @@ struct TextureCache::Preloader {
         return {file, take(file)};
     }
 
-    Image* pop(std::unique_lock<std::mutex>& lock, std::deque<Job>::iterator it) {
-        Image* img = it->image;
+    Decoded pop(std::unique_lock<std::mutex>& lock, std::deque<Job>::iterator it) {
+        Decoded out = it->out;
         handedBytes = it->bytes;
         asked.erase(it->file);
         if (urgent == it->file) urgent.clear();
         jobs.erase(it);
         lock.unlock();
-        return img;
+        return out;
     }
 
     /// The picture last taken is a texture now (or never will be): its bytes leave the budget.
@@ -274,7 +363,7 @@ struct TextureCache::Preloader {
             heldBytes -= handedBytes;
             handedBytes = 0;
         }
-        work.notify_all(); // the budget has room again
+        feed(); // the budget has room again
     }
 
     void hold(bool on) {
@@ -282,19 +371,22 @@ struct TextureCache::Preloader {
             std::lock_guard<std::mutex> lock(mutex);
             held = on;
         }
+        if (!on) feed();
         work.notify_all();
     }
 
-    // Width and height from a PNG's header, so the budget counts a picture before decoding it.
-    static size_t decodedBytes(const std::string& path) {
-        unsigned char head[24];
-        FILE* f = std::fopen(path.c_str(), "rb");
-        if (!f) return 0;
+    // The size from the file's header, so the budget counts a picture before decoding it, and
+    // whether a worker can decode it straight into its texture.
+    static void readHeader(Job& j) {
+        unsigned char head[std::max<size_t>(24, backend::kFillableHeadBytes)];
+        FILE* f = std::fopen(j.path.c_str(), "rb");
+        if (!f) return;
         size_t n = std::fread(head, 1, sizeof head, f);
         std::fclose(f);
         unsigned w = 0, h = 0;
-        if (!Image::peekSize(head, n, w, h)) return 0;
-        return size_t(w) * size_t(h) * 4;
+        if (!Image::peekSize(head, n, w, h)) return;
+        j.bytes = size_t(w) * size_t(h) * 4;
+        if (!backend::fillableSize(head, n, j.fillW, j.fillH)) j.fillW = j.fillH = 0;
     }
 };
 
@@ -362,6 +454,22 @@ Texture* TextureCache::insert(const std::string& file, Image* decoded, bool spar
     return t ? keep(file, t, spared) : nullptr;
 }
 
+Texture* TextureCache::handOver(const std::string& file, Decoded& decoded, bool spared) {
+    if (decoded.filled) {
+        const int w = decoded.target.w, h = decoded.target.h;
+        SDL_Texture* tex = backend::finishTexture(decoded.target);
+        Texture* t = Texture::wrap(backend::handle(tex), w, h, decoded.opaque);
+        return t ? keep(file, t, spared) : nullptr;
+    }
+    RefPtr<Image> img = decoded.takeCopy();
+    return insert(file, img.get(), spared);
+}
+
+void TextureCache::dropPreloads() {
+    dropUpload();
+    preloader_.reset();
+}
+
 Texture* TextureCache::keep(const std::string& file, Texture* t, bool spared) {
     auto slash = file.find_last_of('/');
     t->setFileName(slash == std::string::npos ? file : file.substr(slash + 1));
@@ -378,10 +486,8 @@ Texture* TextureCache::addImage(const std::string& file) {
     }
     if (upload_ && upload_->file == file) return continueUpload(true, false);
     if (preloader_ && preloader_->asked.count(file)) {
-        RefPtr<Image> img(preloader_->take(file));
-        if (img) img->release(); // RefPtr holds the only reference
-        Texture* t = insert(file, img.get(), false);
-        img.reset();
+        Decoded decoded = preloader_->take(file);
+        Texture* t = handOver(file, decoded, false);
         preloader_->made();
         return t;
     }
@@ -457,14 +563,16 @@ void TextureCache::finishPreloads(int most) {
         if (preloader_->asked.empty()) return;
         auto [got, decoded] = preloader_->takeOldest(waitForPreloads_);
         if (got.empty()) return;
-        RefPtr<Image> img(decoded);
-        if (img) img->release();
-        if (startUpload(got, img.get())) {
-            continueUpload(false, true);
-            continue;
+        if (decoded.filled) {
+            handOver(got, decoded, true);
+        } else {
+            RefPtr<Image> img = decoded.takeCopy();
+            if (startUpload(got, img.get())) {
+                continueUpload(false, true);
+                continue;
+            }
+            insert(got, img.get(), true);
         }
-        insert(got, img.get(), true);
-        img.reset();
         preloader_->made();
     }
 }

@@ -14,9 +14,10 @@ using namespace eng;
 
 namespace {
 
-// Pictures made here: one colour, given alpha.
-void writePicture(const std::string& path, int w, int h, Color4B c) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+// Pictures made here: one colour, given alpha (saved without it from an RGB format).
+void writePicture(const std::string& path, int w, int h, Color4B c,
+                  Uint32 format = SDL_PIXELFORMAT_RGBA32) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
     ASSERT_NE(s, nullptr);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
     ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << SDL_GetError();
@@ -262,35 +263,48 @@ TEST_F(RendererTest, CachedPicturesDrawAsTheirDecodedImagesForEveryKindOfPng) {
 
 // Pictures decoded ahead that together pass the workers' memory budget: asking for the last one
 // first still gets it at once (it goes ahead of the budget, never waits behind pictures nobody
-// has taken), and a waiting run then turns the others into textures in turn, a band a frame.
+// has taken), and a waiting run then turns the others into textures in turn: one a frame where
+// they were decoded straight into their textures, else a band a frame.
 TEST_F(RendererTest, PicturesDecodedAheadOverTheBudgetComeInTurnAndAskedOnesJumpTheQueue) {
     auto& cache = TextureCache::getInstance();
+    struct Kind {
+        const char* name;
+        Uint32 format;
+        int framesEach;
+    };
+    // Copied in bands of about 1 MiB: 1100 rows of 4400 bytes take five.
+    const Kind kinds[] = {{"with alpha, into their textures", SDL_PIXELFORMAT_RGBA32, 1},
+                          {"without alpha, copied", SDL_PIXELFORMAT_RGB888, 5}};
     const std::vector<std::string> big = {"big0.png", "big1.png", "big2.png", "big3.png"};
-    for (size_t i = 0; i < big.size(); ++i)
-        writePicture(dir.file(big[i]), 1100, 1100, {uint8_t(40 * i), 0, 0, 255}); // 4.6 MiB each
-    cache.preload(big);
-    SDL_Delay(50); // the first ones decode meanwhile
-    Texture* last = cache.addImage("big3.png");
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->getPixelsWide(), 1100);
-    EXPECT_EQ(cache.size(), 1u) << "only the one asked for became a texture";
-    // Each goes into its texture in bands of about 1 MiB, one a frame: 1100 rows of 4400 bytes
-    // take five.
-    for (size_t n = 2; n <= big.size(); ++n) {
-        engine->frames(4);
-        EXPECT_EQ(cache.size(), n - 1) << "still going in";
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        cache.removeAll();
+        for (size_t i = 0; i < big.size(); ++i) // 4.6 MiB each
+            writePicture(dir.file(big[i]), 1100, 1100, {uint8_t(40 * i), 0, 0, 255}, k.format);
+        cache.preload(big);
+        SDL_Delay(50); // the first ones decode meanwhile
+        Texture* last = cache.addImage("big3.png");
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->getPixelsWide(), 1100);
+        EXPECT_EQ(cache.size(), 1u) << "only the one asked for became a texture";
+        for (size_t n = 2; n <= big.size(); ++n) {
+            engine->frames(k.framesEach - 1);
+            EXPECT_EQ(cache.size(), n - 1) << "still going in";
+            engine->frames(1);
+            EXPECT_EQ(cache.size(), n)
+                << "one more every " << k.framesEach << " frames, waited for";
+        }
         engine->frames(1);
-        EXPECT_EQ(cache.size(), n) << "one more every five frames, waited for";
+        EXPECT_EQ(cache.size(), big.size());
     }
-    engine->frames(1);
-    EXPECT_EQ(cache.size(), big.size());
 }
 
-// A big picture decoded ahead goes into its texture a band of rows a frame; put together, the
+// A big picture decoded ahead to a copy (here: one without alpha, which the software target does
+// not decode into its texture) goes into its texture a band of rows a frame; put together, the
 // bands draw what the picture made in one piece draws, across the seams between them too.
 TEST_F(RendererTest, APictureCopiedInBandsDrawsAsOneCopiedWhole) {
     auto& cache = TextureCache::getInstance();
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 320, 2000, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 320, 2000, 32, SDL_PIXELFORMAT_RGB888);
     ASSERT_NE(s, nullptr);
     for (int y = 0; y < s->h; ++y)
         for (int x = 0; x < s->w; ++x)
@@ -365,6 +379,110 @@ TEST_F(RendererTest, OpacityIsFoundWhileDecodingWhicheverWayThePictureComes) {
         EXPECT_EQ(img->isOpaque(), c.opaque) << "from decoded pixels";
         cache.removeAll();
     }
+}
+
+// A picture decoded ahead lands straight in its texture, which keeps spare rows below the
+// picture: drawn plain, stretched or turned it must look exactly like a texture made from the
+// decoded picture. Odd width, a clear pixel, a half-clear one in the last row.
+TEST_F(RendererTest, PicturesDecodedIntoTheirTextureDrawAsTheirDecodedCopyWhateverTheQuad) {
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 13, 9, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(src, nullptr);
+    for (int y = 0; y < src->h; ++y)
+        for (int x = 0; x < src->w; ++x) {
+            Uint8 a = x == 3 && y == 4 ? 0 : y == src->h - 1 && x == src->w - 1 ? 128 : 255;
+            static_cast<Uint32*>(src->pixels)[y * src->pitch / 4 + x] =
+                SDL_MapRGBA(src->format, Uint8(x * 19), Uint8(y * 27), Uint8(x * y * 7), a);
+        }
+    ASSERT_EQ(IMG_SavePNG(src, dir.file("odd.png").c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(src);
+
+    auto& cache = TextureCache::getInstance();
+    cache.preload({"odd.png"});
+    Texture* ahead = cache.addImage("odd.png");
+    ASSERT_NE(ahead, nullptr);
+    EXPECT_GT(ahead->handleRows(), ahead->getPixelsHigh()) << "decoded into its texture";
+    RefPtr<Image> decoded(Image::create());
+    decoded->release();
+    ASSERT_TRUE(decoded->initWithImageFile(dir.file("odd.png")));
+    RefPtr<Texture> made(Texture::createWithImage(decoded.get()));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(ahead->getPixelsWide(), made->getPixelsWide());
+    EXPECT_EQ(ahead->getPixelsHigh(), made->getPixelsHigh());
+    EXPECT_FALSE(ahead->isOpaque());
+
+    struct Way {
+        const char* name;
+        float scale, rotation;
+        bool flipped;
+    };
+    const Way ways[] = {{"plain", 1, 0, false},
+                        {"stretched", 6, 0, false},
+                        {"turned", 6, 30, false},
+                        {"turned upside down", 6, 75, true},
+                        {"mirrored", -4, 180, true}};
+    // Both in the same power of two, so their corners round alike.
+    constexpr float kLeft = 140, kApart = 100;
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        scene->removeAllChildren();
+        for (auto [tex, x] : {std::pair{ahead, kLeft}, std::pair{made.get(), kLeft + kApart}}) {
+            Sprite* s = Sprite::createWithTexture(tex);
+            s->setPosition(x, 300);
+            s->setFlippedY(w.flipped);
+            s->setScale(w.scale);
+            s->setRotation(w.rotation);
+            scene->addChild(s);
+        }
+        Shot got = shot();
+        int drawn = 0;
+        for (int y = 150; y < 450; ++y)
+            for (int x = int(kLeft - kApart / 2); x < int(kLeft + kApart / 2); ++x) {
+                Color4B a = got.at(x, y), b = got.at(x + int(kApart), y);
+                ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
+                    << "at " << x << "," << y;
+                drawn += a.r || a.g || a.b;
+            }
+        EXPECT_GT(drawn, 20);
+    }
+}
+
+// Textures being decoded into must outlive the workers writing them whatever ends the decoding
+// ahead (the sanitizer build checks); a decode that fails there still reaches SDL_image, and a
+// picture no decoder takes is logged.
+TEST_F(RendererTest, DecodingAheadEndsCleanlyWhateverStopsItAndFailuresFallBack) {
+    auto& cache = TextureCache::getInstance();
+    std::vector<std::string> big;
+    for (int i = 0; i < 4; ++i) {
+        big.push_back("big" + std::to_string(i) + ".png");
+        writePicture(dir.file(big.back()), 1100, 1100, {uint8_t(50 * i), 9, 0, 255});
+    }
+    cache.preload(big);
+    cache.removeAll(); // workers mid-picture
+    EXPECT_EQ(cache.size(), 0u);
+    cache.preload(big);
+    SDL_Delay(5);
+    Texture::invalidateAll(); // the renderer is about to go
+    Texture* again = cache.addImage("big1.png");
+    ASSERT_NE(again, nullptr) << "loaded directly once the decoding ahead is gone";
+    cache.removeAll();
+
+    // The fast decoder checks every chunk; a wrong checksum on a text chunk is only SDL_image's
+    // warning. A file cut short decodes nowhere.
+    std::string png = testing_support::readText(dir.file("red.png"));
+    ASSERT_GT(png.size(), 60u);
+    const std::string text("\0\0\0\4tEXtbadc\0\0\0\0", 16);
+    testing_support::writeText(dir.file("checksum.png"), png.substr(0, 33) + text + png.substr(33));
+    testing_support::writeText(dir.file("cut.png"), png.substr(0, 50));
+    testing_support::LogCapture logs;
+    cache.preload({"checksum.png", "cut.png"});
+    Texture* fallback = cache.addImage("checksum.png");
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_EQ(fallback->handleRows(), fallback->getPixelsHigh()) << "made from SDL_image's copy";
+    EXPECT_EQ(fallback->getPixelsWide(), 10);
+    EXPECT_EQ(cache.addImage("cut.png"), nullptr);
+    EXPECT_TRUE(logs.containsPrefix("texture: cannot decode cut.png"));
+    cache.preload(big);
+    // The engine goes with pictures still being decoded.
 }
 
 TEST(AudioWithoutDevice, FilesStillDecodeAndEveryEffectIsReported) {

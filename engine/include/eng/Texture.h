@@ -27,6 +27,9 @@ class Texture : public Ref {
     /// True when every pixel is fully opaque: drawn as a plain copy, without blending.
     bool isOpaque() const { return opaque_; }
     TextureHandle* handle() const { return tex_; }
+    /// Rows of the renderer's texture: the picture's, and below them any spare rows a picture
+    /// decoded straight into it needed, which are never drawn.
+    int handleRows() const { return rows_; }
     /// Bare file name it came from ("" when built from memory).
     const std::string& getFileName() const { return file_; }
     void setFileName(const std::string& f) { file_ = f; }
@@ -39,13 +42,16 @@ class Texture : public Ref {
     ~Texture() override;
     /// Decoded straight into the renderer's texture when it can take that; null otherwise.
     static Texture* createDecodedInPlace(const std::string& fullPath);
+    /// Takes over a renderer texture holding a w x h picture in its top rows (destroyed when
+    /// no Texture can be made).
+    static Texture* wrap(TextureHandle* tex, int w, int h, bool opaque);
     /// A texture of the pixels' size and format with nothing in it yet, for uploadRows; null
     /// if the renderer cannot take it.
     static Texture* createToFill(PixelsHandle* pixels, bool opaque);
     /// Copies rows [y, y + rows) of the pixels in.
     void uploadRows(PixelsHandle* pixels, int y, int rows);
     TextureHandle* tex_ = nullptr;
-    int w_ = 0, h_ = 0;
+    int w_ = 0, h_ = 0, rows_ = 0;
     bool opaque_ = false;
     std::string file_;
 };
@@ -85,8 +91,16 @@ class TextureCache {
     ~TextureCache();
 
   private:
+    friend class Texture;
     TextureCache();
+    struct Decoded;
     Texture* insert(const std::string& file, Image* decoded, bool spared);
+    /// A picture decoded ahead becomes a texture: the one it was decoded into, or one made from
+    /// its decoded copy.
+    Texture* handOver(const std::string& file, Decoded& decoded, bool spared);
+    /// Ends the decoding ahead, waiting for pictures being decoded into textures, which go too:
+    /// before the renderer that owns them does.
+    void dropPreloads();
     bool startUpload(const std::string& file, Image* decoded);
     Texture* continueUpload(bool all, bool spared);
     void dropUpload();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <libdeflate.h>
+#include <string>
 #include <vector>
 
 namespace eng::backend {
@@ -51,56 +52,52 @@ bool unfilter(unsigned char type, unsigned char* row, const unsigned char* up, s
     }
 }
 
-} // namespace
+const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
-SDL_Surface* decodeAssetPng(const unsigned char* data, size_t size, unsigned maxSide,
-                            bool& opaque) {
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size < 8 + 25 || std::memcmp(data, signature, 8) != 0) return nullptr;
-    // The chunks: a header we take, the compressed data gathered, every checksum right.
-    uint32_t w = 0, h = 0;
-    std::vector<unsigned char> compressed;
+// The header chunk's body (13 bytes, checksum already checked): the size when it is a kind this
+// decoder takes, 8 bits, RGBA, deflate, standard filters, not interlaced: what the art exports.
+bool takesHeader(const unsigned char* body, unsigned maxSide, uint32_t& w, uint32_t& h) {
+    if (body[8] != 8 || body[9] != 6 || body[10] != 0 || body[11] != 0 || body[12] != 0)
+        return false;
+    w = be32(body), h = be32(body + 4);
+    return w != 0 && h != 0 && w <= maxSide && h <= maxSide;
+}
+
+// The chunks: a header we take, the compressed data gathered, every checksum right.
+bool readChunks(const unsigned char* data, size_t size, unsigned maxSide, uint32_t& w, uint32_t& h,
+                std::vector<unsigned char>& compressed) {
+    if (size < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return false;
     bool header = false, end = false;
     for (size_t at = 8; !end;) {
-        if (size - at < 12) return nullptr;
+        if (size - at < 12) return false;
         uint32_t len = be32(data + at);
-        if (len > size - at - 12) return nullptr;
+        if (len > size - at - 12) return false;
         const unsigned char* type = data + at + 4;
         const unsigned char* body = data + at + 8;
-        if (libdeflate_crc32(0, type, len + 4) != be32(body + len)) return nullptr;
+        if (libdeflate_crc32(0, type, len + 4) != be32(body + len)) return false;
         if (std::memcmp(type, "IHDR", 4) == 0) {
-            // 8 bits, RGBA, deflate, standard filters, not interlaced: what the art exports.
-            if (header || len != 13 || body[8] != 8 || body[9] != 6 || body[10] != 0 ||
-                body[11] != 0 || body[12] != 0)
-                return nullptr;
-            w = be32(body), h = be32(body + 4);
-            if (w == 0 || h == 0 || w > maxSide || h > maxSide) return nullptr;
+            if (header || len != 13 || !takesHeader(body, maxSide, w, h)) return false;
             header = true;
         } else if (!header) {
-            return nullptr;
+            return false;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
             compressed.insert(compressed.end(), body, body + len);
         } else if (std::memcmp(type, "IEND", 4) == 0) {
             end = true;
         } else if (!(type[0] & 0x20)) {
-            return nullptr; // a critical chunk we do not know (a palette, say)
+            return false; // a critical chunk we do not know (a palette, say)
         }
         at += 12 + size_t(len);
     }
-    if (compressed.empty()) return nullptr;
+    return !compressed.empty();
+}
 
-    // Inflated into the picture's own buffer, given room for the rows' filter bytes; each row
-    // is then unfiltered and converted in place, moving down by one byte a row.
+// Inflated into the picture's own buffer, given room for the rows' filter bytes; each row is
+// then unfiltered and converted in place, moving down by one byte a row.
+bool inflateInPlace(const std::vector<unsigned char>& compressed, uint32_t w, uint32_t h,
+                    unsigned char* buf, size_t bytes, bool& opaque) {
     const size_t stride = size_t(w) * 4, filtered = (stride + 1) * h;
-    const int extraRows = static_cast<int>((h + stride - 1) / stride);
-    SDL_Surface* owner =
-        SDL_CreateRGBSurfaceWithFormat(0, int(w), int(h) + extraRows, 32, kPictureFormat);
-    if (!owner) return nullptr;
-    if (size_t(owner->pitch) != stride) {
-        SDL_FreeSurface(owner);
-        return nullptr;
-    }
-    auto* buf = static_cast<unsigned char*>(owner->pixels);
+    if (bytes < filtered) return false;
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
     size_t got = 0;
     bool ok = inflater &&
@@ -112,10 +109,7 @@ SDL_Surface* decodeAssetPng(const unsigned char* data, size_t size, unsigned max
     uint32_t alpha = 0xff;
     for (uint32_t y = 0; ok && y < h; ++y) {
         unsigned char* row = buf + size_t(y) * (stride + 1);
-        if (!unfilter(row[0], row + 1, up.data(), stride)) {
-            ok = false;
-            break;
-        }
+        if (!unfilter(row[0], row + 1, up.data(), stride)) return false;
         std::memcpy(up.data(), row + 1, stride);
         // RGBA bytes to ARGB words; each pixel is read whole before its word is written, and
         // the word lands below the bytes still to be read.
@@ -127,19 +121,76 @@ SDL_Surface* decodeAssetPng(const unsigned char* data, size_t size, unsigned max
                 (uint32_t(in[3]) << 24) | (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
         }
     }
-    if (!ok) {
+    opaque = alpha == 0xff;
+    return ok;
+}
+
+} // namespace
+
+bool peekAssetPng(const unsigned char* head, size_t n, unsigned maxSide, unsigned& w, unsigned& h) {
+    constexpr size_t kHead = 8 + 8 + 13 + 4;
+    if (n < kHead || std::memcmp(head, kSignature, 8) != 0 || be32(head + 8) != 13 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0 ||
+        libdeflate_crc32(0, head + 12, 4 + 13) != be32(head + 29))
+        return false;
+    uint32_t pw = 0, ph = 0;
+    if (!takesHeader(head + 16, maxSide, pw, ph)) return false;
+    w = pw, h = ph;
+    return true;
+}
+
+int assetPngSpareRows(unsigned w, unsigned h) {
+    const size_t stride = size_t(w) * 4;
+    return w == 0 ? 0 : static_cast<int>((h + stride - 1) / stride);
+}
+
+bool decodeAssetPngInto(const unsigned char* data, size_t size, unsigned w, unsigned h,
+                        unsigned char* pixels, size_t bytes, bool& opaque) {
+    uint32_t pw = 0, ph = 0;
+    std::vector<unsigned char> compressed;
+    // The file may have changed since its header was read: it must still be the same size.
+    if (!pixels || !readChunks(data, size, std::max(w, h), pw, ph, compressed) || pw != w ||
+        ph != h)
+        return false;
+    return inflateInPlace(compressed, pw, ph, pixels, bytes, opaque);
+}
+
+SDL_Surface* decodeAssetPng(const unsigned char* data, size_t size, unsigned maxSide,
+                            bool& opaque) {
+    uint32_t w = 0, h = 0;
+    std::vector<unsigned char> compressed;
+    if (!readChunks(data, size, maxSide, w, h, compressed)) return nullptr;
+    const size_t stride = size_t(w) * 4;
+    const int rows = static_cast<int>(h) + assetPngSpareRows(w, h);
+    SDL_Surface* owner = SDL_CreateRGBSurfaceWithFormat(0, int(w), rows, 32, kPictureFormat);
+    if (!owner) return nullptr;
+    if (size_t(owner->pitch) != stride ||
+        !inflateInPlace(compressed, w, h, static_cast<unsigned char*>(owner->pixels),
+                        stride * size_t(rows), opaque)) {
         SDL_FreeSurface(owner);
         return nullptr;
     }
-    SDL_Surface* shared =
-        SDL_CreateRGBSurfaceWithFormatFrom(buf, int(w), int(h), 32, int(stride), kPictureFormat);
+    SDL_Surface* shared = SDL_CreateRGBSurfaceWithFormatFrom(owner->pixels, int(w), int(h), 32,
+                                                             int(stride), kPictureFormat);
     if (!shared) {
         SDL_FreeSurface(owner);
         return nullptr;
     }
     shared->userdata = owner; // Image frees the owner with the view, as for swapped pictures
-    opaque = alpha == 0xff;
     return shared;
+}
+
+std::vector<unsigned char> readAssetFile(const std::string& path, size_t maxBytes) {
+    std::vector<unsigned char> bytes;
+    if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+        Sint64 n = SDL_RWsize(rw);
+        if (n > 0 && n <= Sint64(maxBytes)) {
+            bytes.resize(size_t(n));
+            if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) != bytes.size()) bytes.clear();
+        }
+        SDL_RWclose(rw);
+    }
+    return bytes;
 }
 
 } // namespace eng::backend

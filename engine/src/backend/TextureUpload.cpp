@@ -1,6 +1,9 @@
 #include "backend/TextureUpload.h"
 #include "backend/SdlHandles.h"
 #include "eng/Image.h"
+#ifdef SKYVOLT_ASSET_PNG
+#include "backend/AssetPng.h"
+#endif
 
 #include <cstdio>
 #include <memory>
@@ -72,6 +75,70 @@ SDL_Texture* decodePngIntoTexture(SDL_Renderer* renderer, const std::string& pat
         return nullptr;
     }
     return tex;
+}
+
+bool fillableSize(const unsigned char* head, size_t n, int& w, int& h) {
+#ifdef SKYVOLT_ASSET_PNG
+    unsigned pw = 0, ph = 0;
+    if (!peekAssetPng(head, n, Image::kMaxSide, pw, ph)) return false;
+    w = static_cast<int>(pw), h = static_cast<int>(ph);
+    return true;
+#else
+    (void)head, (void)n, (void)w, (void)h;
+    return false;
+#endif
+}
+
+bool makeTextureToFill(SDL_Renderer* renderer, int w, int h, TextureToFill& out) {
+#ifdef SKYVOLT_ASSET_PNG
+    if (!renderer || w <= 0 || h <= 0 || !isSoftware(renderer)) return false;
+    const int rows = h + assetPngSpareRows(unsigned(w), unsigned(h));
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer, kPictureFormat, SDL_TEXTUREACCESS_STREAMING, w, rows);
+    if (!tex) return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(tex);
+        return false;
+    }
+    if (pitch != w * 4) { // the decoder writes whole rows back to back
+        SDL_UnlockTexture(tex);
+        SDL_DestroyTexture(tex);
+        return false;
+    }
+    out.texture = tex;
+    out.pixels = static_cast<unsigned char*>(pixels);
+    out.bytes = size_t(pitch) * size_t(rows);
+    out.w = w, out.h = h;
+    return true;
+#else
+    (void)renderer, (void)w, (void)h, (void)out;
+    return false;
+#endif
+}
+
+bool fillTexture(const std::string& path, const TextureToFill& target, bool& opaque) {
+#ifdef SKYVOLT_ASSET_PNG
+    if (!target.pixels) return false;
+    std::vector<unsigned char> bytes = readAssetFile(path, Image::kMaxFileBytes);
+    return decodeAssetPngInto(bytes.data(), bytes.size(), unsigned(target.w), unsigned(target.h),
+                              target.pixels, target.bytes, opaque);
+#else
+    (void)path, (void)target, (void)opaque;
+    return false;
+#endif
+}
+
+SDL_Texture* finishTexture(TextureToFill& target) {
+    SDL_Texture* tex = target.texture;
+    if (tex) SDL_UnlockTexture(tex);
+    target = TextureToFill{};
+    return tex;
+}
+
+void dropTexture(TextureToFill& target) {
+    if (SDL_Texture* tex = finishTexture(target)) SDL_DestroyTexture(tex);
 }
 
 } // namespace eng::backend
