@@ -88,8 +88,8 @@ bool unloadFontLib() {
     if (!g_ok) return false;
     if (g_lib.wasInit()) g_ttfQuit();
     if (g_fcStarted) g_fcFini();
-    dlclose(g_ttf);
-    dlclose(g_fc);
+    shared_library::close(g_ttf);
+    shared_library::close(g_fc);
     g_ttf = g_fc = nullptr;
     g_fcStarted = false;
     g_lib = FontLib{};

@@ -1,5 +1,6 @@
 #include "eng/Label.h"
 #include "FontLib.h"
+#include "FreedPages.h"
 #include "backend/SdlHandles.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
@@ -10,9 +11,6 @@
 #include <deque>
 #include <functional>
 #include <map>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -244,13 +242,8 @@ void closeFonts() {
         closed = true;
     }
     const bool unloaded = unloadFontLib();
-#ifdef __GLIBC__
-    // FreeType copied the faces' tables into the heap, fontconfig its configuration; freed, most
-    // of those pages stay resident (in whichever thread's arena had them) until trimmed.
-    if (closed || unloaded) malloc_trim(0);
-#else
-    (void)closed, (void)unloaded;
-#endif
+    // FreeType copied the faces' tables into the heap, fontconfig its configuration.
+    if (closed || unloaded) giveBackFreedPages();
 }
 
 int pixelSize(float size) {

@@ -1,4 +1,5 @@
 #include "eng/Texture.h"
+#include "FreedPages.h"
 #include "backend/SdlHandles.h"
 #include "backend/TextureUpload.h"
 #include "eng/Director.h"
@@ -10,9 +11,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <deque>
 #include <mutex>
 #include <set>
@@ -590,10 +588,8 @@ void TextureCache::removeUnused() {
             it = cache_.erase(it);
         }
     }
-#ifdef __GLIBC__
     // Hand the freed pages back now: the screen that comes next reuses little of them.
-    malloc_trim(0);
-#endif
+    giveBackFreedPages();
 }
 
 void TextureCache::removeUnused(const std::string& file) {
@@ -602,9 +598,7 @@ void TextureCache::removeUnused(const std::string& file) {
     if (it == cache_.end() || it->second.texture->getReferenceCount() > 1) return;
     it->second.texture->release();
     cache_.erase(it);
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
+    giveBackFreedPages();
 }
 
 void TextureCache::removeAll() {
