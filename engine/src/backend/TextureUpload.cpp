@@ -36,6 +36,27 @@ bool toPictureFormat(unsigned char* pixels, int w, int h, int pitch) {
     return alpha == 0xff;
 }
 
+// A software texture of the pictures' own format, locked, its rows back to back: a plain surface
+// that a decoder can write into. Null when it cannot be had so.
+SDL_Texture* lockedTexture(SDL_Renderer* renderer, int w, int rows, unsigned char*& pixels) {
+    SDL_Texture* tex =
+        SDL_CreateTexture(renderer, kPictureFormat, SDL_TEXTUREACCESS_STREAMING, w, rows);
+    if (!tex) return nullptr;
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(tex, nullptr, &locked, &pitch) != 0) {
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    if (pitch != w * 4) { // the decoders write whole rows back to back
+        SDL_UnlockTexture(tex);
+        SDL_DestroyTexture(tex);
+        return nullptr;
+    }
+    pixels = static_cast<unsigned char*>(locked);
+    return tex;
+}
+
 } // namespace
 
 SDL_Texture* decodePngIntoTexture(SDL_Renderer* renderer, const std::string& path, bool& opaque) {
@@ -54,22 +75,13 @@ SDL_Texture* decodePngIntoTexture(SDL_Renderer* renderer, const std::string& pat
         ihdr.color_type != SPNG_COLOR_TYPE_TRUECOLOR_ALPHA)
         return nullptr;
     const int w = static_cast<int>(ihdr.width), h = static_cast<int>(ihdr.height);
-    SDL_Texture* tex =
-        SDL_CreateTexture(renderer, kPictureFormat, SDL_TEXTUREACCESS_STREAMING, w, h);
+    unsigned char* pixels = nullptr;
+    SDL_Texture* tex = lockedTexture(renderer, w, h, pixels);
     if (!tex) return nullptr;
-    void* pixels = nullptr;
-    int pitch = 0;
-    bool ok = SDL_LockTexture(tex, nullptr, &pixels, &pitch) == 0;
-    if (ok && pitch != w * 4) { // the decoder writes whole rows back to back
-        SDL_UnlockTexture(tex);
-        ok = false;
-    }
-    if (ok) {
-        const size_t bytes = size_t(w) * size_t(h) * 4;
-        ok = spng_decode_image(ctx.get(), pixels, bytes, SPNG_FMT_RGBA8, 0) == 0;
-        if (ok) opaque = toPictureFormat(static_cast<unsigned char*>(pixels), w, h, pitch);
-        SDL_UnlockTexture(tex);
-    }
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    bool ok = spng_decode_image(ctx.get(), pixels, bytes, SPNG_FMT_RGBA8, 0) == 0;
+    if (ok) opaque = toPictureFormat(pixels, w, h, w * 4);
+    SDL_UnlockTexture(tex);
     if (!ok) {
         SDL_DestroyTexture(tex);
         return nullptr;
@@ -93,23 +105,12 @@ bool makeTextureToFill(SDL_Renderer* renderer, int w, int h, TextureToFill& out)
 #ifdef SKYVOLT_ASSET_PNG
     if (!renderer || w <= 0 || h <= 0 || !isSoftware(renderer)) return false;
     const int rows = h + assetPngSpareRows(unsigned(w), unsigned(h));
-    SDL_Texture* tex =
-        SDL_CreateTexture(renderer, kPictureFormat, SDL_TEXTUREACCESS_STREAMING, w, rows);
+    unsigned char* pixels = nullptr;
+    SDL_Texture* tex = lockedTexture(renderer, w, rows, pixels);
     if (!tex) return false;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(tex, nullptr, &pixels, &pitch) != 0) {
-        SDL_DestroyTexture(tex);
-        return false;
-    }
-    if (pitch != w * 4) { // the decoder writes whole rows back to back
-        SDL_UnlockTexture(tex);
-        SDL_DestroyTexture(tex);
-        return false;
-    }
     out.texture = tex;
-    out.pixels = static_cast<unsigned char*>(pixels);
-    out.bytes = size_t(pitch) * size_t(rows);
+    out.pixels = pixels;
+    out.bytes = size_t(w) * 4 * size_t(rows);
     out.w = w, out.h = h;
     return true;
 #else
