@@ -76,6 +76,23 @@ TEST(OutsideFiles, ScriptThatIsNotAFileIsABadArgument) {
     }
 }
 
+TEST(OutsideFiles, SaveOrJournalThatIsNotAFileIsSaidAndPlayGoesOnWithoutIt) {
+    for (const char* name : {"tavuro.db", "tavuro.db-journal"}) {
+        for (const Odd& odd : kOddFiles) {
+            SCOPED_TRACE(std::string(name) + ": " + odd.name);
+            TempDir dir;
+            odd.make(dir.file(name));
+            Finished r = run(dir, {"--headless", "--no-draw", "--frames", "3", "--data-dir",
+                                   dir.path()});
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(r.err.find("save: " + dir.file(name) + " " + odd.why), std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find("DB OPEN 失敗"), std::string::npos);
+            EXPECT_FALSE(eventsOf(r.trace, "scene").empty()) << "the first screen opened";
+        }
+    }
+}
+
 TEST(OutsideFiles, SettingsErrorsReachTheTerminalPrintableAndCapped) {
     struct Case {
         const char* name;
