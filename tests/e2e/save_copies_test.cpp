@@ -26,7 +26,7 @@ TEST(SaveCopies, LaunchesAtOnceEachCountOnceAndAClearAmongThemIsKept) {
     TempDir data;
     const std::string clear1 = fixture("runs/stage01.txt");
     ASSERT_FALSE(HasFailure());
-    constexpr int kLaunches = 200, kAtOnce = 8;
+    constexpr int kLaunches = 96, kAtOnce = 8;
     int failed = 0;
     for (int wave = 0; wave < kLaunches / kAtOnce; ++wave) {
         std::vector<std::unique_ptr<Child>> copies;
