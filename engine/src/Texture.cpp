@@ -1,4 +1,5 @@
 #include "eng/Texture.h"
+#include "AssetFiles.h"
 #include "FreedPages.h"
 #include "backend/SdlHandles.h"
 #include "backend/TextureUpload.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -377,10 +377,7 @@ struct TextureCache::Preloader {
     // whether a worker can decode it straight into its texture.
     static void readHeader(Job& j) {
         unsigned char head[std::max<size_t>(24, backend::kFillableHeadBytes)];
-        FILE* f = std::fopen(j.path.c_str(), "rb");
-        if (!f) return;
-        size_t n = std::fread(head, 1, sizeof head, f);
-        std::fclose(f);
+        const size_t n = assets::readHead(j.path, head, sizeof head);
         unsigned w = 0, h = 0;
         if (!Image::peekSize(head, n, w, h)) return;
         j.bytes = size_t(w) * size_t(h) * 4;
