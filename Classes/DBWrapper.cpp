@@ -136,7 +136,8 @@ bool DBWrapper::exec(sqlite3* db, const std::string& sql, std::string& error) {
     startStatement(db);
     char* err = nullptr;
     int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) error = rc == SQLITE_INTERRUPT ? errorText(db) : err ? err : sqlite3_errmsg(db);
+    if (rc != SQLITE_OK)
+        error = rc == SQLITE_INTERRUPT ? errorText(db) : err ? err : sqlite3_errmsg(db);
     sqlite3_free(err);
     return rc == SQLITE_OK;
 }

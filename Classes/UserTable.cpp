@@ -196,25 +196,24 @@ void UserTable::save() {
     // its launch or clear a stage between this object's read and now.
     std::string err;
     std::optional<long long> storedNo, storedVisits;
-    bool ok = DBWrapper::exec(db, "begin immediate", err) &&
-              readStored(db, storedNo, storedVisits, err);
+    bool ok =
+        DBWrapper::exec(db, "begin immediate", err) && readStored(db, storedNo, storedVisits, err);
     if (ok) {
         // A stored value the game could not read stays, unless play has passed its number.
         std::optional<long long> newNo = noMoved ? raisedNo(storedNo, no) : std::nullopt;
         std::optional<long long> newVisits =
-            visitMoved ? countedVisits(storedVisits, static_cast<long long>(visit_cnt) -
-                                                         readVisitCnt_)
-                       : std::nullopt;
+            visitMoved
+                ? countedVisits(storedVisits, static_cast<long long>(visit_cnt) - readVisitCnt_)
+                : std::nullopt;
         // Integers only, so the formatted statement cannot be broken by its values.
         char* sql =
             newNo && newVisits
                 ? sqlite3_mprintf("update user_table set no = %lld, visit_cnt = %lld where id = %d",
                                   *newNo, *newVisits, 1)
             : newNo ? sqlite3_mprintf("update user_table set no = %lld where id = %d", *newNo, 1)
-            : newVisits
-                ? sqlite3_mprintf("update user_table set visit_cnt = %lld where id = %d",
-                                  *newVisits, 1)
-                : nullptr;
+            : newVisits ? sqlite3_mprintf("update user_table set visit_cnt = %lld where id = %d",
+                                          *newVisits, 1)
+                        : nullptr;
         if ((newNo || newVisits) && !sql) {
             err = sqlite3_errstr(SQLITE_NOMEM);
             ok = false;

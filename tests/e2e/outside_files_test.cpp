@@ -51,7 +51,8 @@ TEST(OutsideFiles, SettingsThatAreNotAFileAreSaidOnceAndTheGamePlaysOnDefaults) 
         SCOPED_TRACE(odd.name);
         TempDir dir;
         odd.make(dir.file("settings.ini"));
-        Finished r = run(dir, {"--headless", "--no-draw", "--frames", "3", "--data-dir", dir.path()});
+        Finished r =
+            run(dir, {"--headless", "--no-draw", "--frames", "3", "--data-dir", dir.path()});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find("settings: " + dir.file("settings.ini") + " " + odd.why),
                   std::string::npos)
@@ -82,8 +83,8 @@ TEST(OutsideFiles, SaveOrJournalThatIsNotAFileIsSaidAndPlayGoesOnWithoutIt) {
             SCOPED_TRACE(std::string(name) + ": " + odd.name);
             TempDir dir;
             odd.make(dir.file(name));
-            Finished r = run(dir, {"--headless", "--no-draw", "--frames", "3", "--data-dir",
-                                   dir.path()});
+            Finished r =
+                run(dir, {"--headless", "--no-draw", "--frames", "3", "--data-dir", dir.path()});
             EXPECT_EQ(r.status, 0) << r.err;
             EXPECT_NE(r.err.find("save: " + dir.file(name) + " " + odd.why), std::string::npos)
                 << r.err;

@@ -223,11 +223,14 @@ TEST_F(SaveEdgesTest, HostileSqlInTheFileIsStoppedAndPlayGoesOn) {
     const Case cases[] = {
         {"trigger on the update",
          "create trigger t after update on user_table begin " + slow + "; end",
-         "UPDATE 失敗 : a statement ran too long", {4, 8}},
+         "UPDATE 失敗 : a statement ran too long",
+         {4, 8}},
         {"view in place of the table",
          "drop table user_table; create view user_table as select 1 as id, 4 as no, "
-         "(" + slow + ") as visit_cnt",
-         "Select UserTable error. : a statement ran too long", {1, 0}},
+         "(" +
+             slow + ") as visit_cnt",
+         "Select UserTable error. : a statement ran too long",
+         {1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
