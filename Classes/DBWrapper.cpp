@@ -161,7 +161,7 @@ void DBWrapper::createTable() {
     };
     sqlite3* db = openDB();
     if (!db) {
-        failed(g_openProblem.empty() ? sqlite3_errstr(g_lastOpenCode) : g_openProblem);
+        failed(lastOpenError());
         return;
     }
 
@@ -209,6 +209,10 @@ void DBWrapper::createTable() {
 
 int DBWrapper::lastOpenCode() {
     return g_lastOpenCode;
+}
+
+std::string DBWrapper::lastOpenError() {
+    return g_openProblem.empty() ? sqlite3_errstr(g_lastOpenCode) : g_openProblem;
 }
 
 void DBWrapper::setSyncMode(const std::string& mode) {
