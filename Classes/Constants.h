@@ -6,6 +6,8 @@
 inline constexpr const char* APP_NAME = "skyvolt";
 /// The game's name as its title screen shows it (the desktop window's title).
 inline constexpr const char* GAME_TITLE = "ポムくんのフワリン";
+/// Stages 1 to this; the last one leads to the clear screen.
+inline constexpr int STAGE_COUNT = 20;
 inline constexpr const char* FONT_BOLD = "Arial-BoldMT";
 /// The promotion strip's captions, in design pixels.
 inline constexpr float CAPTION_SIZE = 10;

@@ -16,7 +16,7 @@ GameLayer* g_instance = nullptr;
 
 constexpr float kBandTop = 120;   // the control band is y 0..120, edges included
 constexpr float kBandSplit = 160; // left half x < 160, right half x >= 160
-constexpr int kLastStage = 20;
+constexpr int kLastStage = STAGE_COUNT;
 constexpr float kFade = 0.5f;
 
 bool enginePaused() {

@@ -29,6 +29,7 @@ std::string findAssets(const char* argv0) {
 
 int main(int argc, char** argv) {
     eng::RunOptions options;
+    options.stageCount = STAGE_COUNT;
     std::string error;
     if (!eng::parseCommandLine(argc, argv, options, error)) {
         std::fprintf(stderr, "skyvolt: %s\n", error.c_str());
