@@ -228,7 +228,7 @@ void IconAd::localIcon() {
 }
 
 void IconAd::localName(const std::string& text, float x, float y) {
-    if (eng::Label* label = eng::Label::createWithSystemFont(text, FONT_BOLD, CAPTION_SIZE)) {
+    if (eng::Label* label = Util::createCaption(text)) {
         label->setPosition(x, y);
         addChild(label);
     }

@@ -14,16 +14,6 @@ constexpr unsigned kMaxIconSide = 1024;
 constexpr double kDecodeBudgetSeconds = 0.2;
 // The icon's square in design pixels: the slot pitch of 77 less the gap of 20 between icons.
 constexpr float kSlotSide = 57.0f;
-// Captions sit under a 77-pixel slot; a longer text could only make an enormous texture.
-constexpr size_t kMaxCaptionBytes = 96;
-
-// Cuts at a character boundary so that the label never sees half a UTF-8 sequence we made.
-std::string shortCaption(const std::string& text) {
-    if (text.size() <= kMaxCaptionBytes) return text;
-    size_t end = kMaxCaptionBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
-    return text.substr(0, end);
-}
 } // namespace
 
 IconAdOne::IconAdOne(std::string image, std::string link, std::string title, std::string flag,
@@ -104,8 +94,7 @@ void IconAdOne::showPicture(eng::Pixels&& pixels) {
     menu->setPosition(x, 43);
     addChild(menu);
 
-    if (eng::Label* caption =
-            eng::Label::createWithSystemFont(shortCaption(iconTitle), FONT_BOLD, CAPTION_SIZE)) {
+    if (eng::Label* caption = Util::createCaption(iconTitle)) {
         caption->setPosition(x, 8);
         addChild(caption);
     }
