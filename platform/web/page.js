@@ -52,11 +52,12 @@
     print: function (line) { console.log(line); },
     printErr: function (line) { console.warn(line); },
     setStatus: function (text) {
+      if (failed) return; // the message stays
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
       if (m) {
         progress.value = Number(m[1]) / Number(m[2]);
         statusText.textContent = "読み込み中… " + Math.round(progress.value * 100) + "%";
-      } else if (!text && !failed) {
+      } else if (!text) {
         loading.hidden = true;
       }
     },
