@@ -24,6 +24,19 @@ constexpr int kMaxDuplicateDraws = 200;
 
 constexpr int kSlots = 4;
 
+// What the draw's comparison lines may cost: names of thousands of bytes and a heavy weight made
+// one draw log megabytes in one frame. Each name is logged by its head, and one slot's draw
+// logs this many lines at most.
+constexpr size_t kLoggedNameBytes = 24;
+constexpr int kMaxLoggedLinesPerDraw = 40;
+
+std::string loggedName(const std::string& name) {
+    if (name.size() <= kLoggedNameBytes) return name;
+    size_t end = kLoggedNameBytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xc0) == 0x80) --end;
+    return name.substr(0, end) + "\u2026";
+}
+
 struct LocalEntry {
     const char* shortName;
     const char* caption;
@@ -177,15 +190,23 @@ void IconAd::randomIcon(Pool pool) {
         return;
     }
 
+    int lines = 0; // logged by this draw
+    auto mayLog = [&lines] {
+        if (lines == kMaxLoggedLinesPerDraw)
+            eng::log("IconAd: later comparisons of this draw not logged");
+        return lines++ < kMaxLoggedLinesPerDraw;
+    };
     for (int attempt = 0; attempt < kMaxDuplicateDraws; ++attempt) {
         size_t index = pool[static_cast<unsigned long>(draw()) % pool.size()];
         if (index >= entries.size()) continue;
         const std::string& candidate = names[index];
         bool duplicate = false;
         for (const std::string& name : dispNames) {
-            eng::log("disp:%s random:%s", name.c_str(), candidate.c_str());
+            if (mayLog())
+                eng::log("disp:%s random:%s", loggedName(name).c_str(),
+                         loggedName(candidate).c_str());
             if (name == candidate) {
-                eng::log("同じ");
+                if (mayLog()) eng::log("同じ");
                 duplicate = true;
                 break;
             }

@@ -157,6 +157,30 @@ TEST_F(PromoTest, FillEndsWhenTheDrawsKeepHittingShownNames) {
     EXPECT_GT(log.count("同じ"), 0u);
 }
 
+// Four 4,000-byte names, one of them heavy: the draw kept hitting the shown one and logged its
+// comparison lines some 1,800 times, megabytes in one frame.
+TEST_F(PromoTest, DrawsLogTheHeadsOfNamesAndBoundedLines) {
+    std::string body;
+    for (int i = 0; i < 4; ++i)
+        body += std::string(3950, static_cast<char>('a' + i)) +
+                " http://127.0.0.1:9/x.png https://store.example/x t 0 " + (i ? "1" : "9997") +
+                "\n";
+    serveList(body);
+    draws = {1};
+    afterDraws = 0; // always the heavy first name, which is already shown
+    LogCapture log;
+    IconAd* panel = showPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getDispNames().size(), 2u);
+    const Names disp = linesStartingWith(log, "disp:");
+    ASSERT_FALSE(disp.empty());
+    EXPECT_EQ(disp[0], "disp:skyvolt random:" + std::string(24, 'a') + "\u2026");
+    size_t bytes = 0;
+    for (const std::string& l : log.lines()) bytes += l.size();
+    EXPECT_LE(disp.size() + log.count("同じ"), 3u * 40) << "three draws, each bounded";
+    EXPECT_LT(bytes, 16u * 1024) << "no more log than the list itself";
+}
+
 TEST_F(PromoTest, HostileListsEndWithinTheFrame) {
     struct Case {
         const char* name;
