@@ -12,6 +12,15 @@ namespace {
 // bomb (a few KiB of PNG that inflate to gigabytes), so it is refused before decoding.
 constexpr unsigned kMaxIconSide = 1024;
 constexpr double kDecodeBudgetSeconds = 0.2;
+
+// Where the address's own part starts, after its scheme, host and port: "-hd" in "cdn-hd.example"
+// names the server, not the picture. The end of the address when it has no path.
+size_t pathStart(const std::string& url) {
+    size_t scheme = url.find("://");
+    size_t host = scheme == std::string::npos ? 0 : scheme + 3;
+    size_t path = url.find_first_of("/?#", host);
+    return path == std::string::npos ? url.size() : path;
+}
 // The icon's square in design pixels: the slot pitch of 77 less the gap of 20 between icons.
 constexpr float kSlotSide = 57.0f;
 } // namespace
@@ -22,7 +31,7 @@ IconAdOne::IconAdOne(std::string image, std::string link, std::string title, std
       newFlag(std::move(flag)), iconNo(slot) {
     // The list names the high-resolution picture; normal screens fetch the one without "-hd".
     if (!Util::isRetina()) {
-        auto hd = imageUrl.find("-hd");
+        auto hd = imageUrl.find("-hd", pathStart(imageUrl));
         if (hd != std::string::npos) imageUrl.erase(hd, 3);
     }
 }

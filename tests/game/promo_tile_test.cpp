@@ -43,6 +43,7 @@ TEST_F(TileTest, HdIsDroppedOnceFromTheAddressOnNormalScreensOnly) {
         {"only the first", 639, "/img-hd/a-hd.png", "/img/a-hd.png"},
         {"no -hd", 568, "/img/a.png", "/img/a.png"},
         {"retina, exactly 640", 640, "/img/a-hd.png", "/img/a-hd.png"},
+        {"in the query", 568, "/img/a.png?v-hd", "/img/a.png?v"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,6 +54,36 @@ TEST_F(TileTest, HdIsDroppedOnceFromTheAddressOnNormalScreensOnly) {
         EXPECT_TRUE(asked(c.fetched));
         EXPECT_FALSE(std::string(c.listed) != c.fetched && asked(c.listed));
     }
+}
+
+// The first "-hd" anywhere was erased, so a picture on cdn-hd.example was fetched from cdn.example:
+// the server's address is never changed, only the picture's own part after it.
+TEST_F(TileTest, HdRemovalNeverTouchesTheServersAddress) {
+    const std::string base = server.url("");
+    const std::string port = base.substr(base.rfind(':'));
+    struct Case {
+        std::string listed, fetched;
+    };
+    const Case cases[] = {
+        {"http://cdn-hd.localhost" + port + "/img/a-hd.png",
+         "http://cdn-hd.localhost" + port + "/img/a.png"},
+        {"http://u-hd@127.0.0.1" + port + "/img/a.png",
+         "http://u-hd@127.0.0.1" + port + "/img/a.png"},
+        {"http://cdn-hd.localhost" + port, "http://cdn-hd.localhost" + port},
+        {"cdn-hd.localhost" + port + "/a-hd.png", "cdn-hd.localhost" + port + "/a.png"},
+    };
+    std::vector<std::string> sent;
+    eng::HttpClient::getInstance()->setSendObserver(
+        [&](const std::string& url) { sent.push_back(url); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        sent.clear();
+        held.emplace_back(IconAdOne::create(
+            Fields{"alpha", c.listed, "https://store.example/alpha", "t", "0", "1"}, 0));
+        EXPECT_EQ(sent, std::vector<std::string>{c.fetched});
+    }
+    eng::HttpClient::getInstance()->setSendObserver({});
+    frames(2);
 }
 
 TEST_F(TileTest, PictureBringsIconCaptionAndBadgeOnlyForExactlyOne) {
