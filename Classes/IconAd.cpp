@@ -126,6 +126,9 @@ void IconAd::onHttpRequest(eng::HttpClient*, eng::HttpResponse* response) {
         localIcon();
         return;
     }
+    // Redirects never go from HTTPS to plain HTTP, so the address asked for says how it came.
+    if (const eng::HttpRequest* request = response->getHttpRequest())
+        httpsOnly = request->getUrl().rfind("https://", 0) == 0;
     const std::vector<char>& data = *response->getResponseData();
     fillFromList(data.data(), data.size());
 }
@@ -220,7 +223,7 @@ void IconAd::randomIcon(Pool pool) {
 }
 
 void IconAd::placeTile(const std::vector<std::string>& fields) {
-    IconAdOne* tile = IconAdOne::create(fields, iconCount);
+    IconAdOne* tile = IconAdOne::create(fields, iconCount, httpsOnly);
     if (!tile) return;
     addChild(tile);
     ++iconCount;

@@ -4,6 +4,7 @@
 #include "Util.h"
 #include "eng/PictureWorker.h"
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <new>
 
@@ -12,6 +13,14 @@ namespace {
 // bomb (a few KiB of PNG that inflate to gigabytes), so it is refused before decoding.
 constexpr unsigned kMaxIconSide = 1024;
 constexpr double kDecodeBudgetSeconds = 0.2;
+
+bool isHttps(const std::string& url) {
+    static const char kScheme[] = "https://";
+    if (url.size() < sizeof kScheme - 1) return false;
+    for (size_t i = 0; i + 1 < sizeof kScheme; ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
+    return true;
+}
 
 // Where the address's own part starts, after its scheme, host and port: "-hd" in "cdn-hd.example"
 // names the server, not the picture. The end of the address when it has no path.
@@ -36,12 +45,15 @@ IconAdOne::IconAdOne(std::string image, std::string link, std::string title, std
     }
 }
 
-IconAdOne* IconAdOne::create(std::vector<std::string> fields, int slot) {
+IconAdOne* IconAdOne::create(std::vector<std::string> fields, int slot, bool httpsOnly) {
     if (fields.size() < 6) return nullptr;
     auto* tile = new (std::nothrow) IconAdOne(fields[1], fields[2], fields[3], fields[4], slot);
     if (tile && tile->init()) {
         // Sent only once the tile is sure to live: the request holds a reference to it.
-        tile->startDownload();
+        if (!httpsOnly || isHttps(tile->imageUrl))
+            tile->startDownload();
+        else
+            eng::log("IconAd: a picture not over https on an https list is not fetched");
         tile->autorelease();
         return tile;
     }

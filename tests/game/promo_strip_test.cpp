@@ -292,6 +292,29 @@ TEST_F(PromoTest, ListAndPicturesComeOverHttpsWithTheGivenCertificate) {
     eng::HttpClient::getInstance()->setCaFile("");
 }
 
+// An HTTPS list could point at plain-HTTP pictures, which were fetched and shown: what comes over
+// HTTPS loads its pictures over HTTPS only.
+TEST_F(PromoTest, HttpsListLoadsItsPicturesOverHttpsOnly) {
+    testing_support::LocalHttpsServer https;
+    ASSERT_TRUE(https.ok()) << "openssl s_server did not start";
+    https.put("/img/alpha.png", icon);
+    server.set("/img/beta.png", {200, icon});
+    https.put(kListPath, "alpha " + https.url("/img/alpha-hd.png") + " link/alpha t 0 1\n" +
+                             "beta " + server.url("/img/beta-hd.png") + " link/beta t 0 1\n");
+    eng::Settings::getInstance().set("icon_list_url", https.url(kListPath));
+    eng::HttpClient::getInstance()->setCaFile(https.caFile());
+    draws = {0, 0, 0};
+    LogCapture log;
+    IconAd* panel = showPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(tileNames(panel), (Names{"alpha", "beta"}));
+    EXPECT_NE(childOf(tiles(panel)[0], "Menu"), nullptr) << "the HTTPS picture is shown";
+    EXPECT_TRUE(tiles(panel)[1]->getChildren().empty()) << "the HTTP one stays blank";
+    EXPECT_TRUE(server.requested().empty()) << "and is not even asked for";
+    EXPECT_TRUE(log.contains("IconAd: a picture not over https on an https list is not fetched"));
+    eng::HttpClient::getInstance()->setCaFile("");
+}
+
 TEST_F(PromoTest, PanelThatLeftTheScreenStillFillsAndIsThenFreed) {
     serveList(entry("alpha") + "\n" + entry("beta") + "\n");
     draws = {1, 1};
