@@ -172,6 +172,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         },
         [&](int code, bool pressed) { s.key(code, pressed); });
     backend::StripPainter strip(o.strip);
+    s.setBeforeDeviceReset([&strip] { strip.dropTextures(); });
     bool stripShown = false;
     SDL_Rect stripArea{0, 0, 0, 0};
     auto inStrip = [&](Vec2 p) { return stripShown && p.y < 0; };
@@ -210,6 +211,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
                 if (away && !lifecycle.inBackground()) gotInput |= pointer.returned();
                 continue;
             }
+            if (s.onDeviceEvent(e)) continue;
             if (input.handle(e)) {
                 gotInput = true;
                 continue;
@@ -270,6 +272,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         if (quit || d->isEnding()) break;
         pacer.frameRan(seconds(), d->getAnimationInterval());
     }
+    s.setBeforeDeviceReset({});
     return 0;
 }
 
