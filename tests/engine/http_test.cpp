@@ -100,7 +100,9 @@ TEST_F(HttpTest, CompressedBodiesAreDecodedUnderTheCapOnDecodedBytes) {
         frames(2);
         ASSERT_EQ(a.calls, 1);
         EXPECT_EQ(a.ok, c.ok);
-        if (c.ok) EXPECT_EQ(a.body, c.decoded);
+        if (c.ok) {
+            EXPECT_EQ(a.body, c.decoded);
+        }
         EXPECT_LE(a.body.size(), 8u * 1024 * 1024);
     }
 }
