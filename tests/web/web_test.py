@@ -360,7 +360,9 @@ class WebTest(unittest.TestCase):
     def test_a_stage_the_game_does_not_have_is_refused_with_a_message(self):
         b, page = self.open(query="?stage=21")
         deadline = time.time() + 30
-        status = lambda: page.eval("document.getElementById('status').textContent")
+        # The page may still be loading: no status element yet is no message yet.
+        status = lambda: page.eval(
+            "(document.getElementById('status') || {}).textContent || ''")
         while "ステージ「21」はありません" not in status():
             self.assertLess(time.time(), deadline, status())
             time.sleep(0.1)
