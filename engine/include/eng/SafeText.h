@@ -20,4 +20,11 @@ std::string validUtf8(const std::string& text);
 /// C1, u{NNNN} for the format controls), so that a terminal shows it instead of obeying it.
 std::string printable(const std::string& text);
 
+/// The most bytes of one line that reach a terminal.
+constexpr size_t kTerminalLineBytes = 2000;
+
+/// printable, cut to kTerminalLineBytes on a character boundary with a note of how much was
+/// left out: what a log line or a start-up error shows on stderr.
+std::string terminalLine(const std::string& text);
+
 } // namespace eng
