@@ -235,7 +235,13 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         bool gotInput = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            if (lifecycle.onSdlEvent(e)) continue;
+            const bool away = lifecycle.inBackground();
+            if (lifecycle.onSdlEvent(e)) {
+                // Back before the pause dialog takes input: a button let go while the window was
+                // unmapped is released first, or the first click would be taken for a repeat.
+                if (away && !lifecycle.inBackground()) gotInput |= pointer.returned();
+                continue;
+            }
             if (s.onDeviceEvent(e)) continue;
             if (input.handle(e)) {
                 gotInput = true;
