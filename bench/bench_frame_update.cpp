@@ -9,9 +9,9 @@
 #include "Player.h"
 #include "eng/Engine.h"
 #include "eng/Runtime.h"
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -102,6 +102,19 @@ class BareField {
     int frame_ = 0, taken_ = 0;
 };
 
+// Named, not inlined: instruction counts of each side come from
+// valgrind --tool=callgrind --toggle-collect=gameFrames --toggle-collect=bareFrames.
+__attribute__((noinline)) void gameFrames(eng::Director* director, b2Body* hero, int& frame) {
+    for (int i = 0; i < kFramesPerRep; ++i) {
+        if (frame++ % kHopPeriod == 0) hero->SetLinearVelocity(b2Vec2(0, kHopSpeed));
+        director->mainLoop(kStep, false); // the whole frame: scheduler, actions, field
+    }
+}
+
+__attribute__((noinline)) void bareFrames(BareField& bare) {
+    for (int i = 0; i < kFramesPerRep; ++i) bare.frame();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -129,15 +142,8 @@ int main(int argc, char** argv) {
     BareField bare(energies, bombs, heroBox.size.width, heroBox.size.height);
 
     int frame = 0;
-    auto gameRep = [&] {
-        for (int i = 0; i < kFramesPerRep; ++i) {
-            if (frame++ % kHopPeriod == 0) hero->SetLinearVelocity(b2Vec2(0, kHopSpeed));
-            director->mainLoop(kStep, false); // the whole frame: scheduler, actions, field
-        }
-    };
-    auto bareRep = [&] {
-        for (int i = 0; i < kFramesPerRep; ++i) bare.frame();
-    };
+    auto gameRep = [&] { gameFrames(director, hero, frame); };
+    auto bareRep = [&] { bareFrames(bare); };
     bench::Figures f = bench::interleave(reps, gameRep, bareRep);
     if (field->getState() != 0) {
         std::fprintf(stderr, "the run ended: not every frame was a playing frame\n");
@@ -145,7 +151,11 @@ int main(int argc, char** argv) {
     }
     std::printf("stage %d: %zu items; %d frames a repetition, %d repetitions\n", kLargestStage,
                 energies.size() + bombs.size(), kFramesPerRep, reps);
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("load average %.1f\n", load[0]);
     bench::print("frame update / bare world + sorted index", f, 1e6 / kFramesPerRep, "us",
                  "<= 1.1");
+
     return 0;
 }

@@ -83,9 +83,9 @@ const std::string kNoServer = "icon_list_url=http://127.0.0.1:9/list.txt";
 const std::string kRetina = std::string(SKYVOLT_SOURCE_ASSETS) + "/Retina";
 // What the title's first frame shows: the pictures the game decodes ahead for it.
 const std::vector<std::string> kTitlePictures = {
-    "title_back.png",  "title_btn_start.png", "title_btn_help.png", "title_btn_other.png",
-    "title_btn_tweete.png", "icon_back.png",  "hoshi_catch.png",    "kumo_jump.png",
-    "sakana_swim.png", "yuki_run.png",        "icon_new.png"};
+    "title_back.png",       "title_btn_start.png", "title_btn_help.png", "title_btn_other.png",
+    "title_btn_tweete.png", "icon_back.png",       "hoshi_catch.png",    "kumo_jump.png",
+    "sakana_swim.png",      "yuki_run.png",        "icon_new.png"};
 
 std::vector<std::string> gameArgs(const std::string& dataDir, const std::string& script,
                                   const std::string& binary = SKYVOLT_BINARY,
@@ -123,8 +123,8 @@ void serveStrip(testing_support::LocalHttpsServer& https) {
     for (const char* name : {"hoshi_catch", "kumo_jump", "sakana_swim", "yuki_run"}) {
         std::string pic = std::string("/img/") + name + "-hd.png";
         https.put(pic, testing_support::readText(kRetina + "/" + name + ".png"));
-        list += std::string(name) + " " + https.url(pic) + " https://store.example/" + name +
-                " " + name + " 1 1\n";
+        list += std::string(name) + " " + https.url(pic) + " https://store.example/" + name + " " +
+                name + " 1 1\n";
     }
     https.put("/icon/txt/list_android.txt", list);
 }
@@ -171,6 +171,23 @@ int tripsPeak(const std::string& dir, int trips, int runs) {
                                      "tls_ca_file=" + https.caFile()};
     std::string raw = dir + "/title.raw";
     if (!writeRaw(raw)) return std::fprintf(stderr, "title_back.png did not decode\n"), 1;
+    {
+        // The strip must really come: a short title with a trace shows its pictures fetched.
+        std::string sub = dir + "/check", script = sub + "/title.txt";
+        std::filesystem::create_directories(sub);
+        std::ofstream(script) << "0 quit\n";
+        runProcess(gameArgs(sub, script, SKYVOLT_BINARY, sets));
+        std::ofstream(script) << "60 quit\n";
+        std::vector<std::string> args = gameArgs(sub, script, SKYVOLT_BINARY, sets);
+        args.insert(args.end(), {"--trace", sub + "/trace.jsonl"});
+        runProcess(args);
+        std::string trace = testing_support::readText(sub + "/trace.jsonl");
+        if (trace.find("/img/") == std::string::npos ||
+            trace.find("通信エラー") != std::string::npos) {
+            std::fprintf(stderr, "the title did not fetch the strip's pictures over HTTPS\n");
+            return 1;
+        }
+    }
     std::vector<std::vector<std::string>> commands;
     std::vector<std::string> dumps;
     for (int i = 0; i < runs; ++i) {
@@ -263,8 +280,8 @@ int main(int argc, char** argv) {
     std::printf("%d turns, headless 640x1136, title screen; load average %.1f\n", reps, load[0]);
     std::printf("first frame:  game %.1f ms; bare %.1f ms, ratio %.2f (target <= 1.3); bare "
                 "decoding %.1f ms, ratio %.2f\n",
-                median(gFirst) * 1e3, median(bFirst) * 1e3, median(rFirst),
-                median(cFirst) * 1e3, median(dFirst));
+                median(gFirst) * 1e3, median(bFirst) * 1e3, median(rFirst), median(cFirst) * 1e3,
+                median(dFirst));
     std::printf("exit:         game %.1f ms; bare %.1f ms, ratio %.2f (target <= 1.3); bare "
                 "decoding %.1f ms, ratio %.2f\n",
                 median(gExit) * 1e3, median(bExit) * 1e3, median(rExit), median(cExit) * 1e3,

@@ -9,8 +9,8 @@
 #include "backend/AssetPng.h"
 #include <SDL.h>
 #include <atomic>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
             SDL_FreeSurface(s);
         }
     } else {
-        std::fprintf(stderr, "usage: bare_sdl_frame [--window] --raw FILE W H | --decode DIR NAME...\n");
+        std::fprintf(stderr,
+                     "usage: bare_sdl_frame [--window] --raw FILE W H | --decode DIR NAME...\n");
         return 2;
     }
     for (SDL_Texture* t : textures)
