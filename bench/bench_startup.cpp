@@ -7,6 +7,9 @@
 // --trips N [--runs R]: peak memory over N title-to-stage-and-back trips (drawn), with the
 //   title's icon strip served over HTTPS by a local server; R game runs (default 5) against as
 //   many bare ones, the median of each reported.
+//   With --desktop, both sides run as desktop programs in a window with SDL's OpenGL renderer on
+//   a virtual X display (Xvfb, started here; Mesa's software OpenGL stands in for a GPU), the
+//   game at its real 60 frames a second.
 // --compare OLD: a copy of an earlier game binary runs in the same turns, for a new/old ratio.
 #include "Interleave.h"
 #include "LocalHttpsServer.h"
@@ -15,6 +18,7 @@
 #include <SDL_image.h>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,7 +164,55 @@ std::vector<Run> runTogether(const std::vector<std::vector<std::string>>& comman
     return runs;
 }
 
-int tripsPeak(const std::string& dir, int trips, int runs) {
+// A virtual display for the desktop runs: Xvfb tells its number on a pipe once it is ready.
+struct VirtualDisplay {
+    pid_t pid = -1;
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", fd,   "-screen", "0",
+                                         "800x1300x24",   "-nolisten",  "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        int err = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (err == 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (err != 0 || number.empty()) return false;
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_RENDER_DRIVER", "opengl", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        return true;
+    }
+    ~VirtualDisplay() {
+        if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
+    }
+};
+
+int tripsPeak(const std::string& dir, int trips, int runs, bool desktop) {
+    VirtualDisplay display;
+    if (desktop && !display.start()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    // The desktop game: no --headless, the phone-sized window.
+    auto game = [desktop](std::vector<std::string> a) {
+        if (desktop) {
+            a.erase(std::find(a.begin(), a.end(), "--headless"));
+            a.insert(a.end(), {"--frame-size", "640x1136"});
+        }
+        return a;
+    };
     testing_support::LocalHttpsServer https;
     if (!https.ok()) {
         std::fprintf(stderr, "openssl s_server did not start\n");
@@ -176,9 +228,9 @@ int tripsPeak(const std::string& dir, int trips, int runs) {
         std::string sub = dir + "/check", script = sub + "/title.txt";
         std::filesystem::create_directories(sub);
         std::ofstream(script) << "0 quit\n";
-        runProcess(gameArgs(sub, script, SKYVOLT_BINARY, sets));
+        runProcess(game(gameArgs(sub, script, SKYVOLT_BINARY, sets)));
         std::ofstream(script) << "60 quit\n";
-        std::vector<std::string> args = gameArgs(sub, script, SKYVOLT_BINARY, sets);
+        std::vector<std::string> args = game(gameArgs(sub, script, SKYVOLT_BINARY, sets));
         args.insert(args.end(), {"--trace", sub + "/trace.jsonl"});
         runProcess(args);
         std::string trace = testing_support::readText(sub + "/trace.jsonl");
@@ -195,29 +247,32 @@ int tripsPeak(const std::string& dir, int trips, int runs) {
         std::string sub = dir + "/run" + std::to_string(i), script = sub + "/trips.txt";
         std::filesystem::create_directories(sub);
         std::ofstream(sub + "/first.txt") << "0 quit\n";
-        runProcess(gameArgs(sub, sub + "/first.txt", SKYVOLT_BINARY, sets));
+        runProcess(game(gameArgs(sub, sub + "/first.txt", SKYVOLT_BINARY, sets)));
         dumps.push_back(sub + "/end.json");
         std::ofstream(script) << tripScript(trips, dumps.back());
-        commands.push_back(gameArgs(sub, script, SKYVOLT_BINARY, sets));
-        commands.push_back(bareRawArgs(raw));
+        commands.push_back(game(gameArgs(sub, script, SKYVOLT_BINARY, sets)));
+        std::vector<std::string> bare = bareRawArgs(raw);
+        if (desktop) bare.insert(bare.begin() + 1, "--window");
+        commands.push_back(bare);
     }
     std::vector<Run> done = runTogether(commands);
-    std::vector<double> game, bare;
+    std::vector<double> peaks, bare;
     for (int i = 0; i < runs; ++i) {
         const Run &g = done[2 * i], &b = done[2 * i + 1];
         if (!check(b, "bare") || g.status != 0 || !std::filesystem::exists(dumps[i])) {
             std::fprintf(stderr, "the trips did not run to their end\n");
             return 1;
         }
-        game.push_back(g.peakMiB), bare.push_back(b.peakMiB);
+        peaks.push_back(g.peakMiB), bare.push_back(b.peakMiB);
     }
-    std::sort(game.begin(), game.end());
+    std::sort(peaks.begin(), peaks.end());
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
-    std::printf("%d title-stage trips, HTTPS strip, %d runs: peak %.1f MiB (%.1f..%.1f), bare "
+    std::printf("%s, %d title-stage trips, HTTPS strip, %d runs: peak %.1f MiB (%.1f..%.1f), bare "
                 "%.1f MiB: bare + %.1f MiB (target bare + 26); load average %.1f\n",
-                trips, runs, bench::median(game), game.front(), game.back(), bench::median(bare),
-                bench::median(game) - bench::median(bare), load[0]);
+                desktop ? "desktop, OpenGL on Xvfb" : "headless", trips, runs, bench::median(peaks),
+                peaks.front(), peaks.back(), bench::median(bare),
+                bench::median(peaks) - bench::median(bare), load[0]);
     return 0;
 }
 
@@ -225,12 +280,15 @@ int tripsPeak(const std::string& dir, int trips, int runs) {
 
 int main(int argc, char** argv) {
     int reps = 21, trips = 0, runs = 5;
+    bool desktop = false;
     std::string old;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--trips") && i + 1 < argc)
             trips = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
             runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--desktop"))
+            desktop = true;
         else if (!std::strcmp(argv[i], "--compare") && i + 1 < argc)
             old = argv[++i];
         else
@@ -239,7 +297,7 @@ int main(int argc, char** argv) {
     char tmpl[] = "/tmp/skyvolt-bench-XXXXXX";
     std::string dir = mkdtemp(tmpl);
     if (trips > 0) {
-        int rc = tripsPeak(dir, trips, runs);
+        int rc = tripsPeak(dir, trips, runs, desktop);
         std::filesystem::remove_all(dir);
         return rc;
     }
