@@ -1,6 +1,5 @@
 #include "eng/Label.h"
 #include "FontLib.h"
-#include "FreedPages.h"
 #ifdef __ANDROID__
 #include "android/AndroidFonts.h"
 #endif
@@ -229,7 +228,6 @@ TTF_Font* openFont(const FontLib& ttf, const FontFile& f, int px) {
 // known as such (said once).
 void closeFonts() {
     auto& fonts = state().open;
-    bool closed = false;
     for (auto it = fonts.begin(); it != fonts.end();) {
         if (!it->second) {
             ++it;
@@ -237,11 +235,11 @@ void closeFonts() {
         }
         fontLib()->closeFont(it->second); // loaded, as the font was opened through it
         it = fonts.erase(it);
-        closed = true;
     }
-    const bool unloaded = unloadFontLib();
-    // FreeType copied the faces' tables into the heap, fontconfig its configuration.
-    if (closed || unloaded) giveBackFreedPages();
+    // The pages freed here are given back by the main thread's next trim (the texture cache's,
+    // as a screen goes): trimming here too did not lower the trips' peak, and two trims at
+    // once are not safe under the sanitizers.
+    unloadFontLib();
 }
 
 int pixelSize(float size) {

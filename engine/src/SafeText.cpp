@@ -87,4 +87,15 @@ std::string printable(const std::string& text) {
     return out;
 }
 
+std::string terminalLine(const std::string& text) {
+    std::string out = printable(text);
+    if (out.size() <= kTerminalLineBytes) return out;
+    // The escapes are ASCII, so only a multi-byte character can straddle the cut.
+    size_t cut = kTerminalLineBytes;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    const size_t left = out.size() - cut;
+    out.resize(cut);
+    return out + "... (" + std::to_string(left) + " more bytes)";
+}
+
 } // namespace eng

@@ -186,6 +186,26 @@ TEST(LaunchFaults, UnwritableDataFolder) {
     EXPECT_EQ(firstScene(r), "HelpLayer");
 }
 
+// The kernel refuses every byte written (a file size limit of 0 stands in for a full disk):
+// the first launch says in plain words that nothing is saved, where, and why.
+TEST(LaunchFaults, FirstLaunchWhereNothingCanBeWrittenSaysSoOnceForEachSave) {
+    TempDir data, io;
+    const std::string trace = io.file("trace.jsonl");
+    // The trace goes through a pipe, which the limit does not touch.
+    const std::string cmd = "(ulimit -f 0; trap '' XFSZ; exec '" + std::string(SKYVOLT_BINARY) +
+                            "' --headless --no-draw --frames 5 --data-dir '" + data.path() +
+                            "' --trace /dev/stdout 2>/dev/null) | cat > '" + trace + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    RunResult r;
+    r.trace = readJsonLines(trace);
+    EXPECT_TRUE(hasPrefix(r, "テーブル作成失敗 : "));
+    EXPECT_TRUE(hasPrefix(r, "save: could not write the new save to " + data.file("tavuro.db") + ": "));
+    EXPECT_TRUE(hasPrefix(r, "save: could not write the launch count to " + data.file("tavuro.db") + ": "));
+    for (const std::string& line : logLines(r))
+        EXPECT_EQ(line.find("no such table"), std::string::npos) << line;
+    EXPECT_EQ(firstScene(r), "HelpLayer");
+}
+
 TEST(LaunchFaults, SaveFileThatIsNotADatabaseIsLeftAlone) {
     TempDir data;
     std::string junk(4096, '\x5a');

@@ -63,10 +63,11 @@ TEST(Script, ParsesEveryVerbAndComments) {
                                  "11 background\n"
                                  "12 foreground\n"
                                  "13 device-reset\n"
-                                 "14 low-memory\n",
+                                 "14 low-memory\n"
+                                 "2147483647 quit\n",
                                  cmds, err))
         << err;
-    ASSERT_EQ(cmds.size(), 12u);
+    ASSERT_EQ(cmds.size(), 13u);
     EXPECT_EQ(cmds[8].verb, ScriptCommand::Verb::Background);
     EXPECT_EQ(cmds[9].verb, ScriptCommand::Verb::Foreground);
     EXPECT_EQ(cmds[10].verb, ScriptCommand::Verb::DeviceReset);
@@ -80,9 +81,11 @@ TEST(Script, ParsesEveryVerbAndComments) {
 }
 
 TEST(Script, MalformedLinesAreRefusedWithTheirLineNumber) {
-    const char* bad[] = {"x down 1 2 3",   "1 down 1 2",   "1 fly 1 2 3",      "1 key 9999",
-                         "1 key six",      "1 tap 1",      "1 quit now",       "-1 quit",
-                         "1 down 1 2 nan", "1 screenshot", "1 background now", "1 device-reset 2"};
+    const char* bad[] = {"x down 1 2 3", "1 down 1 2", "1 fly 1 2 3", "1 key 9999", "1 key six",
+                         "1 tap 1", "1 quit now", "-1 quit", "1 down 1 2 nan", "1 screenshot",
+                         "1 background now", "1 device-reset 2",
+                         // past the last frame a run can reach: the bound would overflow
+                         "2147483648 quit", "9223372036854775807 key 0"};
     for (const char* line : bad) {
         std::vector<ScriptCommand> cmds;
         std::string err;

@@ -19,4 +19,11 @@ std::string validUtf8(const std::string& text);
 /// instead of obeying it.
 std::string printable(const std::string& text);
 
+/// The most bytes of one line that reach a terminal.
+constexpr size_t kTerminalLineBytes = 2000;
+
+/// printable, cut to kTerminalLineBytes on a character boundary with a note of how much was
+/// left out: what a log line or a start-up error shows on stderr.
+std::string terminalLine(const std::string& text);
+
 } // namespace eng
