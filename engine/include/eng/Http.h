@@ -72,8 +72,9 @@ class HttpClient {
     void send(HttpRequest* r);
     /// Main loop: runs the callbacks of the answers that have arrived.
     void dispatchResponses();
-    /// Blocks until every request sent so far has an answer waiting (headless frames).
-    void waitForAll();
+    /// Blocks until every request sent so far has an answer waiting (headless frames), or until
+    /// `stop` says so (asked every few milliseconds: a signal must not wait on the network).
+    void waitForAll(const std::function<bool()>& stop = {});
     /// Requests sent and not yet handed over.
     size_t pending() const;
     /// Drops the matching requests at once, whether waiting, under way or answered: their

@@ -20,6 +20,7 @@
 #include "runtime/Session.h"
 #include <SDL.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -89,7 +90,9 @@ void useCaBundleAsset(const std::string& name) {
     HttpClient::getInstance()->setCaBlob(std::move(*pem));
 }
 
-volatile std::sig_atomic_t g_stopSignal = 0;
+// Lock-free, so the handler may set it; read by the waits of a headless frame too.
+std::atomic<int> g_stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void onStopSignal(int sig) {
     g_stopSignal = sig;
@@ -128,9 +131,10 @@ int runLoopHeadless(const RunOptions& o, runtime::Session& s,
         afterFrameOutputs(s, outs, frame);
         // The answers are for the next frame: after the last one nobody would read them.
         if (quit || d->isEnding() || frame + 1 == bound || g_stopSignal) break;
-        runtime::waitForAnswers();
+        // A stalled transfer must not hold the signal's end of the run.
+        runtime::waitForAnswers([] { return g_stopSignal != 0; });
     }
-    if (g_stopSignal) log("headless: stopped by signal %d", static_cast<int>(g_stopSignal));
+    if (g_stopSignal) log("headless: stopped by signal %d", g_stopSignal.load());
     sigaction(SIGTERM, &oldTerm, nullptr);
     sigaction(SIGINT, &oldInt, nullptr);
     return 0;

@@ -206,7 +206,7 @@ void HttpClient::dispatchResponses() {
 }
 
 // A browser frame cannot wait for the network; answers come on a later frame.
-void HttpClient::waitForAll() {}
+void HttpClient::waitForAll(const std::function<bool()>&) {}
 
 void HttpClient::warmUpIfAny(std::function<void()> then) {
     if (then) then();
