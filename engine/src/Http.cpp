@@ -4,6 +4,7 @@
 #include "eng/Log.h"
 
 #include <algorithm>
+#include <any>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -44,7 +45,9 @@ struct Job {
     std::string errorText;
     std::string note; // a line for the log, written on the main loop before the answer
     uint64_t generation = 0;
-    bool reachedSocket = false; // past its name lookup: a socket was made for it
+    bool reachedSocket = false;     // past its name lookup: a socket was made for it
+    HttpRequest::BodyParser parser; // copied on the main loop, run on the worker
+    std::any parsed;
 };
 
 struct HttpClient::Impl {
@@ -172,6 +175,8 @@ void HttpClient::Impl::finish(Job* job, CURLcode rc) {
             g_lookupLetGo = true;
     }
     job->ok = rc == CURLE_OK && job->code >= 200 && job->code < 300;
+    // Before the answer is queued: the main loop gets the body and its reading together.
+    if (job->ok && job->parser && !job->cancelled) job->parsed = job->parser(job->data);
     if (rc != CURLE_OK && job->errorText.empty())
         job->errorText = job->error[0] ? job->error : curl->easy_strerror(rc);
     {
@@ -427,6 +432,7 @@ void HttpClient::send(HttpRequest* r) {
     auto* job = new Job();
     job->response = new HttpResponse(r);
     job->url = r->getUrl();
+    job->parser = r->getBodyParser();
     {
         std::lock_guard<std::mutex> lk(impl_->mu);
         job->generation = impl_->generation;
@@ -498,6 +504,7 @@ void HttpClient::dispatchResponses() {
             r->code_ = j->code;
             r->data_ = std::move(j->data);
             r->error_ = std::move(j->errorText);
+            r->parsed_ = std::move(j->parsed);
             const auto& cb = r->getHttpRequest()->getCallback();
             if (cb) cb(this, r);
         }

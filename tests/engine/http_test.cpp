@@ -61,6 +61,47 @@ TEST_F(HttpTest, ErrorStatusAndRefusedConnectionAreFailures) {
     EXPECT_FALSE(refused.ok);
 }
 
+// A body's reading is done on the transfer's thread and comes with the answer, on the same frame
+// as an answer without one; an error page is not read.
+TEST_F(HttpTest, BodyParserRunsOffTheMainLoopAndItsReadingComesWithTheAnswer) {
+    server.set("/list.txt", {200, "a b c\n"});
+    server.set("/gone", {404, "no"});
+    struct Read {
+        std::thread::id parsedOn;
+        int parses = 0, calls = 0;
+        std::string reading;
+    };
+    auto send = [](const std::string& url, Read& r) {
+        HttpRequest* req = HttpRequest::create();
+        req->setUrl(url);
+        req->setBodyParser([&r](const std::vector<char>& body) -> std::any {
+            r.parsedOn = std::this_thread::get_id();
+            ++r.parses;
+            return std::string(body.begin(), body.end()) + "read";
+        });
+        req->setResponseCallback([&r](HttpClient*, HttpResponse* resp) {
+            ++r.calls;
+            std::any parsed = resp->takeParsed();
+            if (auto* s = std::any_cast<std::string>(&parsed)) r.reading = *s;
+        });
+        HttpClient::getInstance()->send(req);
+        req->release();
+    };
+    Read list, gone;
+    send(server.url("/list.txt"), list);
+    send(server.url("/gone"), gone);
+    frames(1);
+    EXPECT_EQ(list.calls, 0);
+    frames(1);
+    EXPECT_EQ(list.calls, 1);
+    EXPECT_EQ(list.reading, "a b c\nread");
+    EXPECT_EQ(list.parses, 1);
+    EXPECT_NE(list.parsedOn, std::this_thread::get_id());
+    EXPECT_EQ(gone.calls, 1);
+    EXPECT_EQ(gone.parses, 0) << "an error page was read";
+    EXPECT_TRUE(gone.reading.empty());
+}
+
 TEST_F(HttpTest, SlowServerIsCutOffByTheTimeout) {
     server.set("/slow", {200, "late", 3000});
     HttpClient::getInstance()->setTimeouts(1, 1);
