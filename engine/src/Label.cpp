@@ -263,6 +263,17 @@ bool coversText(const FontLib& ttf, TTF_Font* font, const std::string& text) {
     return true;
 }
 
+Texture* textTexture(const FontLib& ttf, TTF_Font* font, const std::string& text, int align,
+                     Uint32 wrap) {
+    ttf.setFontWrappedAlign(font, align);
+    SDL_Surface* s =
+        ttf.renderUtf8BlendedWrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, wrap);
+    if (!s) return nullptr;
+    Texture* t = Texture::createWithPixels(backend::handle(s));
+    SDL_FreeSurface(s);
+    return t;
+}
+
 } // namespace
 
 void Label::startFontThread() {
@@ -359,16 +370,19 @@ void Label::render() {
         return;
     }
     fontFile_ = file.path;
-    int align = hAlign_ == TextHAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                : hAlign_ == TextHAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                               : TTF_WRAPPED_ALIGN_LEFT;
-    ttf->setFontWrappedAlign(f, align);
-    SDL_Surface* s = ttf->renderUtf8BlendedWrapped(f, text_.c_str(), SDL_Color{255, 255, 255, 255},
-                                                   static_cast<Uint32>(dimensions_.width * scale));
-    if (!s) return;
-    Texture* t = Texture::createWithPixels(backend::handle(s));
-    SDL_FreeSurface(s);
+    const int align = hAlign_ == TextHAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                      : hAlign_ == TextHAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                     : TTF_WRAPPED_ALIGN_LEFT;
+    const auto wrap = static_cast<Uint32>(dimensions_.width * scale);
+    Texture* t = textTexture(*ttf, f, text_, align, wrap);
     if (!t) return;
+    // Lost with the renderer's textures: the same text is rendered again.
+    t->setSource([file, px, text = text_, align, wrap]() -> Texture* {
+        const FontLib* lib = fonts();
+        TTF_Font* font = lib ? openFont(*lib, file, px) : nullptr;
+        fonts(); // what opening said
+        return font ? textTexture(*lib, font, text, align, wrap) : nullptr;
+    });
     texture_.reset(t);
     Size natural = t->getContentSize();
     setContentSize(dimensions_.width > 0 || dimensions_.height > 0

@@ -63,7 +63,20 @@ extern const char* const kUsage;
 bool parseCommandLine(int argc, char** argv, RunOptions& out, std::string& error);
 
 struct ScriptCommand {
-    enum class Verb { Down, Move, Up, Tap, Key, Screenshot, Dump, Background, Foreground, Quit };
+    enum class Verb {
+        Down,
+        Move,
+        Up,
+        Tap,
+        Key,
+        Screenshot,
+        Dump,
+        Background,
+        Foreground,
+        DeviceReset,
+        LowMemory,
+        Quit
+    };
     long frame = 0;
     Verb verb = Verb::Quit;
     int id = 0;

@@ -176,6 +176,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         },
         [&](int code, bool pressed) { s.key(code, pressed); });
     backend::StripPainter strip(o.strip);
+    s.setBeforeDeviceReset([&strip] { strip.dropTextures(); });
     bool stripShown = false;
     SDL_Rect stripArea{0, 0, 0, 0};
     auto inStrip = [&](Vec2 p) { return stripShown && p.y < 0; };
@@ -208,6 +209,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (lifecycle.onSdlEvent(e)) continue;
+            if (s.onDeviceEvent(e)) continue;
             if (input.handle(e)) {
                 gotInput = true;
                 continue;
@@ -268,6 +270,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         if (quit || d->isEnding()) break;
         pacer.frameRan(seconds(), d->getAnimationInterval());
     }
+    s.setBeforeDeviceReset({});
     return 0;
 }
 
