@@ -1,4 +1,5 @@
 #include "eng/PictureDecoder.h"
+#include "eng/ThreadWork.h"
 #include <spng.h>
 
 #include <algorithm>
@@ -232,6 +233,7 @@ PictureFormat sniffPicture(const uint8_t* data, size_t len) {
 bool decodePicture(const uint8_t* data, size_t len, const DecodeLimits& limits, Pixels& out,
                    const std::atomic<bool>* cancel, DecodeWork* work) {
     out = Pixels{};
+    ++threadWork().picturesDecoded;
     if (!data || len == 0 || len > limits.maxInputBytes) return false;
     Budget budget{Clock::now(), limits.budgetSeconds, cancel};
     Pixels decoded;

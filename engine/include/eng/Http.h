@@ -49,6 +49,8 @@ class HttpResponse : public Ref {
     bool isSucceed() const { return succeed_; }
     long getResponseCode() const { return code_; }
     const std::vector<char>* getResponseData() const { return &data_; }
+    /// The body itself, moved out (no copy); getResponseData is empty after.
+    std::vector<char> takeResponseData() { return std::move(data_); }
     const std::string& getErrorBuffer() const { return error_; }
     /// What the request's body parser made of the body, once; empty without a parser or a
     /// successful body.
