@@ -1,6 +1,9 @@
 #include "eng/Label.h"
 #include "FontLib.h"
 #include "FreedPages.h"
+#ifdef __ANDROID__
+#include "android/AndroidFonts.h"
+#endif
 #include "backend/SdlHandles.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
@@ -134,21 +137,16 @@ const FontLib* fonts() {
 }
 
 #ifdef __ANDROID__
-// A phone has no fontconfig: the system's own fonts, the Japanese one when asked for.
+// A phone has no fontconfig: a bold sans-serif face, the Japanese one when asked for, found as
+// Android documents it. One lookup of each a run.
 FontFile matchFont(const std::string& pattern) {
-    static const std::vector<std::string> latin = {"/system/fonts/Roboto-Bold.ttf",
-                                                   "/system/fonts/Roboto-Regular.ttf"};
-    static const std::vector<std::string> japanese = {"/system/fonts/NotoSansCJK-Regular.ttc",
-                                                      "/system/fonts/NotoSansJP-Regular.otf",
-                                                      "/system/fonts/DroidSansFallback.ttf"};
     const bool ja = pattern.find("lang=ja") != std::string::npos;
-    for (const std::string& path : ja ? japanese : latin) {
-        if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
-            SDL_RWclose(rw);
-            return {path, 0};
-        }
-    }
-    return {};
+    static std::map<bool, FontFile> found;
+    if (auto it = found.find(ja); it != found.end()) return it->second;
+    const android_fonts::FoundFont f = android_fonts::findFont(ja);
+    state().notes.push_back(std::string("label: ") + (ja ? "Japanese" : "Latin") + " font " +
+                            (f.path.empty() ? "not found" : f.path + " from " + f.how));
+    return found[ja] = FontFile{f.path, f.index};
 }
 #elif defined(__EMSCRIPTEN__)
 // The web page ships two fonts in its data file: a Latin bold face, and a Japanese bold face cut

@@ -36,6 +36,9 @@ bool isBottomStripShown();
 struct RunOptions {
     bool headless = false;
     bool noDraw = false;
+    // --help or --version: the program answers and runs nothing.
+    bool help = false;
+    bool version = false;
     long frames = -1; // -1: no limit
     int stage = 0;    // 0: the usual first screen
     std::string script, trace, dataDir;
