@@ -35,12 +35,20 @@ TEST(CommandLine, BadOptionsAreNamed) {
         std::vector<std::string> args;
         std::string named;
     } cases[] = {
-        {{"--bogus"}, "--bogus"},         {{"--frames"}, "--frames"},
-        {{"--frames", "-1"}, "--frames"}, {{"--frame-size", "640"}, "--frame-size"},
-        {{"--stage", "x"}, "--stage"},    {{"--set", "novalue"}, "--set"},
+        {{"--bogus"}, "--bogus"},
+        {{"--frames"}, "--frames"},
+        {{"--frames", "-1"}, "--frames"},
+        {{"--frame-size", "640"}, "--frame-size"},
+        {{"--stage", "x"}, "--stage"},
+        {{"--set", "novalue"}, "--set"},
+        // A stage the game does not have opened an empty field with no goal.
+        {{"--stage", "0"}, "--stage"},
+        {{"--stage", "-3"}, "--stage"},
+        {{"--stage", "21"}, "stage 21 (stages are 1 to 20)"},
     };
     for (auto& c : cases) {
         eng::RunOptions o;
+        o.stageCount = 20;
         std::string err;
         EXPECT_FALSE(parseArgs(c.args, o, err)) << c.named;
         EXPECT_NE(err.find(c.named), std::string::npos) << err;

@@ -41,6 +41,8 @@ struct RunOptions {
     bool version = false;
     long frames = -1; // -1: no limit
     int stage = 0;    // 0: the usual first screen
+    /// Set before parsing: --stage takes 1 to this (0: any positive number).
+    int stageCount = 0;
     std::string script, trace, dataDir;
     int frameW = 640, frameH = 1136;
     bool frameSizeGiven = false;
