@@ -47,10 +47,12 @@ class Site:
         self.url = "http://127.0.0.1:%s/" % line.rsplit(":", 1)[1].strip()
 
     def size(self):
+        """The page's own files gzipped: what a first visit downloads before its first frame."""
         import gzip
         total = 0
         for name in os.listdir(self.folder):
-            if name.endswith(".gz") or name == "bare.html":
+            if name.endswith(".gz") or name in ("bare.html", "sw.js") or \
+                    not os.path.isfile(os.path.join(self.folder, name)):
                 continue
             with open(os.path.join(self.folder, name), "rb") as f:
                 total += len(gzip.compress(f.read(), 6))

@@ -57,7 +57,13 @@ target_link_options(skyvolt PRIVATE
   "SHELL:--preload-file ${WEB_DIR}/fonts@/fonts")
 set_property(TARGET skyvolt APPEND PROPERTY LINK_DEPENDS "${WEB_DIR}/pre.js")
 
-# The page and its stylesheet sit beside the program.
-foreach(f index.html page.css page.js)
-  configure_file("${WEB_DIR}/${f}" "${SITE}/${f}" COPYONLY)
-endforeach()
+# The page, its scripts, manifest and icons sit beside the program; then the service worker with
+# the build's list of files and their hashes, and a gzip copy of each file that compresses.
+# finish_site.py names the page's files.
+file(GLOB PAGE_SOURCES CONFIGURE_DEPENDS "${WEB_DIR}/*.html" "${WEB_DIR}/*.js" "${WEB_DIR}/*.css"
+     "${WEB_DIR}/*.webmanifest" "${WEB_DIR}/*.py" "${WEB_DIR}/icons/*")
+add_custom_command(OUTPUT "${SITE}/sw.js"
+  COMMAND /usr/bin/python3 "${WEB_DIR}/finish_site.py" "${SITE}" "${WEB_DIR}"
+  DEPENDS skyvolt ${PAGE_SOURCES}
+  VERBATIM)
+add_custom_target(web_site ALL DEPENDS "${SITE}/sw.js")
