@@ -4,10 +4,12 @@
 #include "NativeBridge.h"
 #include "Util.h"
 #include <algorithm>
+#include <any>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
 namespace {
 
@@ -23,6 +25,19 @@ constexpr size_t kMaxLineBytes = 4096;
 constexpr int kMaxDuplicateDraws = 200;
 
 constexpr int kSlots = 4;
+
+// What the draw's comparison lines may cost: names of thousands of bytes and a heavy weight made
+// one draw log megabytes in one frame. Each name is logged by its head, and one slot's draw
+// logs this many lines at most.
+constexpr size_t kLoggedNameBytes = 24;
+constexpr int kMaxLoggedLinesPerDraw = 40;
+
+std::string loggedName(const std::string& name) {
+    if (name.size() <= kLoggedNameBytes) return name;
+    size_t end = kLoggedNameBytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xc0) == 0x80) --end;
+    return name.substr(0, end) + "\u2026";
+}
 
 struct LocalEntry {
     const char* shortName;
@@ -99,6 +114,10 @@ void IconAd::showIcon() {
     request->setRequestType(eng::HttpRequest::Type::Get);
     request->setResponseCallback(
         [this](eng::HttpClient* c, eng::HttpResponse* r) { onHttpRequest(c, r); });
+    // A list of megabytes or of many lines is read on the transfer's thread, not in a frame.
+    request->setBodyParser([](const std::vector<char>& body) -> std::any {
+        return readList(body.data(), body.size());
+    });
     // The title may be gone when the list arrives; the panel still fills and is freed after.
     request->setTarget(this);
     eng::HttpClient::getInstance()->send(request);
@@ -113,35 +132,54 @@ void IconAd::onHttpRequest(eng::HttpClient*, eng::HttpResponse* response) {
         localIcon();
         return;
     }
+    // Redirects never go from HTTPS to plain HTTP, so the address asked for says how it came.
+    if (const eng::HttpRequest* request = response->getHttpRequest())
+        httpsOnly = request->getUrl().rfind("https://", 0) == 0;
+    if (std::any parsed = response->takeParsed(); auto* list = std::any_cast<List>(&parsed)) {
+        fillFromList(std::move(*list));
+        return;
+    }
     const std::vector<char>& data = *response->getResponseData();
     fillFromList(data.data(), data.size());
 }
 
-void IconAd::fillFromList(const char* data, size_t len) {
-    std::string body(data, len);
-
-    dispNames.push_back(APP_NAME);
-    entries.clear();
-    Pool pool;
-    int i = 0;
+IconAd::List IconAd::readList(const char* data, size_t len) {
+    List list;
+    const std::string_view body(data, len);
     // Lines are taken one at a time: a body of millions of empty lines ends at the first.
     for (size_t start = 0; start <= body.size();) {
         size_t end = body.find('\n', start);
-        if (end == std::string::npos) end = body.size();
+        if (end == std::string_view::npos) end = body.size();
         if (end - start > kMaxLineBytes) break;
-        std::string line = body.substr(start, end - start);
+        std::string line(body.substr(start, end - start));
         start = end + 1;
 
         std::vector<std::string> fields = Util::split(line, ' ');
         if (fields.size() <= 5) break;
 
-        long copies =
-            std::min<long>(weightOf(fields[5]), static_cast<long>(kMaxPoolCopies - pool.size()));
+        long copies = std::min<long>(weightOf(fields[5]),
+                                     static_cast<long>(kMaxPoolCopies - list.pool.size()));
         if (copies > 0) {
-            entries.push_back(line);
-            pool.insert(pool.end(), static_cast<size_t>(copies), entries.size() - 1);
+            list.entries.push_back(std::move(line));
+            list.pool.insert(list.pool.end(), static_cast<size_t>(copies), list.entries.size() - 1);
         }
+        if (list.lines < 2) list.leading.push_back(std::move(fields));
+        ++list.lines;
+        // Later lines can neither be placed directly nor add to a full pool.
+        if (list.lines >= 2 && list.pool.size() >= kMaxPoolCopies) break;
+    }
+    return list;
+}
 
+void IconAd::fillFromList(const char* data, size_t len) {
+    fillFromList(readList(data, len));
+}
+
+void IconAd::fillFromList(List list) {
+    dispNames.push_back(APP_NAME);
+    entries = std::move(list.entries);
+    for (size_t i = 0; i < list.leading.size(); ++i) {
+        const std::vector<std::string>& fields = list.leading[i];
         const std::string& appName = fields[0];
         if (i == 0 && appName != APP_NAME) {
             placeTile(fields);
@@ -150,14 +188,11 @@ void IconAd::fillFromList(const char* data, size_t len) {
             bool lucky = (draw() & 3) == 0;
             if (lucky && appName != APP_NAME) placeTile(fields);
         }
-        ++i;
-        // Later lines can neither be placed directly nor add to a full pool.
-        if (i >= 2 && pool.size() >= kMaxPoolCopies) break;
     }
 
-    if (i > 0) {
+    if (list.lines > 0) {
         int fill = kSlots - iconCount;
-        for (int k = 0; k < fill; ++k) randomIcon(pool);
+        for (int k = 0; k < fill; ++k) randomIcon(list.pool);
     }
 }
 
@@ -177,15 +212,23 @@ void IconAd::randomIcon(Pool pool) {
         return;
     }
 
+    int lines = 0; // logged by this draw
+    auto mayLog = [&lines] {
+        if (lines == kMaxLoggedLinesPerDraw)
+            eng::log("IconAd: later comparisons of this draw not logged");
+        return lines++ < kMaxLoggedLinesPerDraw;
+    };
     for (int attempt = 0; attempt < kMaxDuplicateDraws; ++attempt) {
         size_t index = pool[static_cast<unsigned long>(draw()) % pool.size()];
         if (index >= entries.size()) continue;
         const std::string& candidate = names[index];
         bool duplicate = false;
         for (const std::string& name : dispNames) {
-            eng::log("disp:%s random:%s", name.c_str(), candidate.c_str());
+            if (mayLog())
+                eng::log("disp:%s random:%s", loggedName(name).c_str(),
+                         loggedName(candidate).c_str());
             if (name == candidate) {
-                eng::log("同じ");
+                if (mayLog()) eng::log("同じ");
                 duplicate = true;
                 break;
             }
@@ -199,7 +242,7 @@ void IconAd::randomIcon(Pool pool) {
 }
 
 void IconAd::placeTile(const std::vector<std::string>& fields) {
-    IconAdOne* tile = IconAdOne::create(fields, iconCount);
+    IconAdOne* tile = IconAdOne::create(fields, iconCount, httpsOnly);
     if (!tile) return;
     addChild(tile);
     ++iconCount;
@@ -228,7 +271,7 @@ void IconAd::localIcon() {
 }
 
 void IconAd::localName(const std::string& text, float x, float y) {
-    if (eng::Label* label = eng::Label::createWithSystemFont(text, FONT_BOLD, CAPTION_SIZE)) {
+    if (eng::Label* label = Util::createCaption(text)) {
         label->setPosition(x, y);
         addChild(label);
     }

@@ -1,5 +1,7 @@
 #include "eng/Image.h"
+#include "AssetFiles.h"
 #include "backend/SdlHandles.h"
+#include "eng/ThreadWork.h"
 #include <SDL_image.h>
 #ifdef SKYVOLT_ASSET_PNG
 #include "backend/AssetPng.h"
@@ -129,6 +131,7 @@ bool Image::initWithPixels(Pixels&& pixels) {
     SDL_Surface* s =
         SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32, backend::kPictureFormat);
     if (!s) return false;
+    threadWork().pixelBytesCopied += pixels.rgba.size();
     // RGBA bytes to the targets' ARGB words, in the one copy that is needed anyway.
     const uint8_t* src = pixels.rgba.data();
     uint8_t alpha = 0xff;
@@ -149,7 +152,7 @@ bool Image::initWithPixels(Pixels&& pixels) {
 bool Image::initWithImageFile(const std::string& fullPath) {
     freePixels(pixels_), pixels_ = nullptr, opaque_ = false;
 #ifdef SKYVOLT_ASSET_PNG
-    std::vector<unsigned char> bytes = backend::readAssetFile(fullPath, kMaxFileBytes);
+    std::vector<unsigned char> bytes = assets::readAll(fullPath, kMaxFileBytes);
     if (SDL_Surface* s = backend::decodeAssetPng(bytes.data(), bytes.size(), kMaxSide, opaque_)) {
         pixels_ = backend::handle(s);
         return true;
@@ -158,7 +161,8 @@ bool Image::initWithImageFile(const std::string& fullPath) {
         return adopt(backend::handle(
             IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)));
 #endif
-    return adopt(backend::handle(IMG_Load(fullPath.c_str())));
+    SDL_RWops* rw = assets::open(fullPath);
+    return rw && adopt(backend::handle(IMG_Load_RW(rw, 1)));
 }
 
 int Image::getWidth() const {

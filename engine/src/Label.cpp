@@ -1,11 +1,15 @@
 #include "eng/Label.h"
 #include "FontLib.h"
-#include "FreedPages.h"
+#ifdef __ANDROID__
+#include "android/AndroidFonts.h"
+#endif
 #include "backend/SdlHandles.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
 #include "eng/SafeText.h"
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -134,21 +138,16 @@ const FontLib* fonts() {
 }
 
 #ifdef __ANDROID__
-// A phone has no fontconfig: the system's own fonts, the Japanese one when asked for.
+// A phone has no fontconfig: a bold sans-serif face, the Japanese one when asked for, found as
+// Android documents it. One lookup of each a run.
 FontFile matchFont(const std::string& pattern) {
-    static const std::vector<std::string> latin = {"/system/fonts/Roboto-Bold.ttf",
-                                                   "/system/fonts/Roboto-Regular.ttf"};
-    static const std::vector<std::string> japanese = {"/system/fonts/NotoSansCJK-Regular.ttc",
-                                                      "/system/fonts/NotoSansJP-Regular.otf",
-                                                      "/system/fonts/DroidSansFallback.ttf"};
     const bool ja = pattern.find("lang=ja") != std::string::npos;
-    for (const std::string& path : ja ? japanese : latin) {
-        if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
-            SDL_RWclose(rw);
-            return {path, 0};
-        }
-    }
-    return {};
+    static std::map<bool, FontFile> found;
+    if (auto it = found.find(ja); it != found.end()) return it->second;
+    const android_fonts::FoundFont f = android_fonts::findFont(ja);
+    state().notes.push_back(std::string("label: ") + (ja ? "Japanese" : "Latin") + " font " +
+                            (f.path.empty() ? "not found" : f.path + " from " + f.how));
+    return found[ja] = FontFile{f.path, f.index};
 }
 #elif defined(__EMSCRIPTEN__)
 // The web page ships two fonts in its data file: a Latin bold face, and a Japanese bold face cut
@@ -231,7 +230,6 @@ TTF_Font* openFont(const FontLib& ttf, const FontFile& f, int px) {
 // known as such (said once).
 void closeFonts() {
     auto& fonts = state().open;
-    bool closed = false;
     for (auto it = fonts.begin(); it != fonts.end();) {
         if (!it->second) {
             ++it;
@@ -239,11 +237,11 @@ void closeFonts() {
         }
         fontLib()->closeFont(it->second); // loaded, as the font was opened through it
         it = fonts.erase(it);
-        closed = true;
     }
-    const bool unloaded = unloadFontLib();
-    // FreeType copied the faces' tables into the heap, fontconfig its configuration.
-    if (closed || unloaded) giveBackFreedPages();
+    // The pages freed here are given back by the main thread's next trim (the texture cache's,
+    // as a screen goes): trimming here too did not lower the trips' peak, and two trims at
+    // once are not safe under the sanitizers.
+    unloadFontLib();
 }
 
 int pixelSize(float size) {
@@ -261,6 +259,59 @@ bool coversText(const FontLib& ttf, TTF_Font* font, const std::string& text) {
         if (!ttf.glyphIsProvided32(font, cp)) return false;
     }
     return true;
+}
+
+// The font that draws `text` at `px` pixels: the named one, or the fallback where the named one
+// lacks a glyph. Null when neither opens.
+TTF_Font* fontFor(const FontLib& ttf, const std::string& name, const std::string& text, int px,
+                  FontFile& file) {
+    file = resolve(name);
+    TTF_Font* f = openFont(ttf, file, px);
+    if (!f || !coversText(ttf, f, text)) {
+        file = fallbackFont();
+        f = openFont(ttf, file, px);
+    }
+    return f;
+}
+
+// Marks, joiners, variation selectors and skin tones belong to the character before them.
+bool joinsPrevious(uint32_t cp) {
+    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) ||
+           (cp >= 0x20D0 && cp <= 0x20FF) || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) ||
+           (cp >= 0xFE20 && cp <= 0xFE2F) || (cp >= 0x1F3FB && cp <= 0x1F3FF) ||
+           (cp >= 0xE0020 && cp <= 0xE007F) || (cp >= 0xE0100 && cp <= 0xE01EF) || cp == 0x3099 ||
+           cp == 0x309A;
+}
+
+// Byte offsets after which the text may be cut, in order (a broken byte counts as a character).
+std::vector<size_t> cutPoints(const std::string& text) {
+    std::vector<size_t> cuts;
+    bool afterJoiner = false;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = 0;
+        size_t n = utf8SequenceAt(text, i, cp);
+        if (n == 0) n = 1, cp = 0xFFFD;
+        if (i > 0 && !joinsPrevious(cp) && !afterJoiner) cuts.push_back(i);
+        afterJoiner = cp == 0x200D;
+        i += n;
+    }
+    return cuts;
+}
+
+std::string withEllipsis(const std::string& text, size_t end) {
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+    return text.substr(0, end) + "\u2026";
+}
+
+Texture* textTexture(const FontLib& ttf, TTF_Font* font, const std::string& text, int align,
+                     Uint32 wrap) {
+    ttf.setFontWrappedAlign(font, align);
+    SDL_Surface* s =
+        ttf.renderUtf8BlendedWrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, wrap);
+    if (!s) return nullptr;
+    Texture* t = Texture::createWithPixels(backend::handle(s));
+    SDL_FreeSurface(s);
+    return t;
 }
 
 } // namespace
@@ -344,12 +395,8 @@ void Label::render() {
     if (!ttf) return; // said once, in fonts()
     float scale = Director::getInstance()->getContentScaleFactor();
     int px = pixelSize(size_);
-    FontFile file = resolve(font_);
-    TTF_Font* f = openFont(*ttf, file, px);
-    if (!f || !coversText(*ttf, f, text_)) {
-        file = fallbackFont();
-        f = openFont(*ttf, file, px);
-    }
+    FontFile file;
+    TTF_Font* f = fontFor(*ttf, font_, text_, px, file);
     fonts(); // what opening said
     if (!f) {
         // Once per font name: a label without a font shows no text, and the game goes on.
@@ -359,22 +406,68 @@ void Label::render() {
         return;
     }
     fontFile_ = file.path;
-    int align = hAlign_ == TextHAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                : hAlign_ == TextHAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                               : TTF_WRAPPED_ALIGN_LEFT;
-    ttf->setFontWrappedAlign(f, align);
-    SDL_Surface* s = ttf->renderUtf8BlendedWrapped(f, text_.c_str(), SDL_Color{255, 255, 255, 255},
-                                                   static_cast<Uint32>(dimensions_.width * scale));
-    if (!s) return;
-    Texture* t = Texture::createWithPixels(backend::handle(s));
-    SDL_FreeSurface(s);
+    const int align = hAlign_ == TextHAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                      : hAlign_ == TextHAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                     : TTF_WRAPPED_ALIGN_LEFT;
+    const auto wrap = static_cast<Uint32>(dimensions_.width * scale);
+    Texture* t = textTexture(*ttf, f, text_, align, wrap);
     if (!t) return;
+    // Lost with the renderer's textures: the same text is rendered again.
+    t->setSource([file, px, text = text_, align, wrap]() -> Texture* {
+        const FontLib* lib = fonts();
+        TTF_Font* font = lib ? openFont(*lib, file, px) : nullptr;
+        fonts(); // what opening said
+        return font ? textTexture(*lib, font, text, align, wrap) : nullptr;
+    });
     texture_.reset(t);
     Size natural = t->getContentSize();
     setContentSize(dimensions_.width > 0 || dimensions_.height > 0
                        ? Size(dimensions_.width > 0 ? dimensions_.width : natural.width,
                               dimensions_.height > 0 ? dimensions_.height : natural.height)
                        : natural);
+}
+
+bool Label::fitWidth(float maxWidth, float minSize) {
+    if (text_.empty() || getContentSize().width <= maxWidth) return false;
+    const FontLib* ttf = fonts();
+    if (!ttf) return false;
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const int limit = static_cast<int>(std::floor(maxWidth * scale));
+    // Widths as the text will be drawn: its own font or the fallback, at that pixel size.
+    auto width = [&](const std::string& text, int px) {
+        FontFile file;
+        TTF_Font* f = fontFor(*ttf, font_, text, px, file);
+        int w = 0, h = 0;
+        if (!f || ttf->sizeUtf8(f, text.c_str(), &w, &h) != 0) return INT_MAX;
+        return w;
+    };
+    int px = pixelSize(size_);
+    const int floorPx = std::min(px, pixelSize(minSize));
+    int w = width(text_, px);
+    // Glyph widths are not quite proportional to the size: step down until it fits.
+    while (w > limit && px > floorPx && w != INT_MAX) {
+        px = std::clamp(static_cast<int>(static_cast<long long>(px) * limit / w), floorPx, px - 1);
+        w = width(text_, px);
+    }
+    size_ = static_cast<float>(px) / scale;
+    bool cut = false;
+    if (w > limit) {
+        // The longest head of the text that fits with the ellipsis after it, cut only where a
+        // character starts that does not belong to the one before it.
+        const std::vector<size_t> cuts = cutPoints(text_);
+        size_t lo = 0, hi = cuts.size(); // cuts[0..lo) fit
+        while (lo < hi) {
+            size_t mid = (lo + hi) / 2;
+            if (width(withEllipsis(text_, cuts[mid]), px) <= limit)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        text_ = withEllipsis(text_, lo > 0 ? cuts[lo - 1] : 0);
+        cut = true;
+    }
+    render();
+    return cut;
 }
 
 LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile,

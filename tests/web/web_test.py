@@ -361,6 +361,19 @@ class WebTest(unittest.TestCase):
         self.assertIn("始められません", page.eval("document.getElementById('status').textContent"))
         self.assertFalse(page.eval("document.getElementById('loading').hidden"))
 
+    def test_a_stage_the_game_does_not_have_is_refused_with_a_message(self):
+        b, page = self.open(query="?stage=21")
+        deadline = time.time() + 30
+        # The page may still be loading: no status element yet is no message yet.
+        status = lambda: page.eval(
+            "(document.getElementById('status') || {}).textContent || ''")
+        while "ステージ「21」はありません" not in status():
+            self.assertLess(time.time(), deadline, status())
+            time.sleep(0.1)
+        time.sleep(2.0)  # the game's data has had time to load: it must not start
+        self.assertFalse(page.eval("document.getElementById('loading').hidden"))
+        self.assertFalse(any(e.get("type") == "scene" for e in page.events()))
+
     def test_script_names_outside_the_page_are_refused(self):
         b, page = self.open(query="?script=..%2Fsecret.txt")
         page.wait_scene("HelpLayer", 60)

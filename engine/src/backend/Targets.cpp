@@ -33,6 +33,16 @@ OffscreenTarget::OffscreenTarget(Size frame) {
     if (!renderer_) log("offscreen renderer: %s", SDL_GetError());
 }
 
+bool OffscreenTarget::recreateRenderer() {
+    if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
+    if (!surface_) return false;
+    // What a lost device leaves behind is undefined: the next frame must not build on it.
+    SDL_FillRect(surface_, nullptr, 0);
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) log("offscreen renderer: %s", SDL_GetError());
+    return renderer_ != nullptr;
+}
+
 OffscreenTarget::~OffscreenTarget() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -43,13 +53,33 @@ Size OffscreenTarget::pixelSize() const {
                     : Size();
 }
 
+// A phone's window is the whole screen: fullscreen makes SDL hide the system bars (immersive),
+// and a resizable window would keep the navigation bar. A desktop's window is the player's.
+#ifdef __ANDROID__
+constexpr Uint32 kWindowFlags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
+constexpr Uint32 kWindowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+
 WindowTarget::WindowTarget(const std::string& title, int w, int h) {
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               kWindowFlags);
     if (!window_) {
         log("window: %s", SDL_GetError());
         return;
     }
+    createRenderer();
+}
+
+bool WindowTarget::recreateRenderer() {
+    if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
+    glFinish_ = nullptr;
+    if (!window_) return false;
+    createRenderer();
+    return renderer_ != nullptr;
+}
+
+void WindowTarget::createRenderer() {
     // No vsync: the loop paces frames itself so a 144 Hz display does not speed the game up.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

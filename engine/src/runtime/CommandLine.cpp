@@ -1,12 +1,14 @@
 #include "eng/Runtime.h"
 #include <charconv>
 #include <cstring>
+#include <string>
 
 namespace eng {
 
 const char* const kUsage =
     "usage: skyvolt [--headless] [--no-draw] [--frames N] [--stage N] [--script FILE] "
     "[--trace FILE] [--data-dir DIR] [--frame-size WxH] [--set KEY=VALUE]...\n"
+    "       skyvolt --help | --version\n"
     "  a headless run ends after --frames N, at a script's quit line, on SIGTERM or SIGINT,\n"
     "  or else 600 frames after the script's last line\n";
 
@@ -29,6 +31,9 @@ bool parseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) 
             return true;
         };
         std::string v;
+        // As command-line programs do: answered where it stands, whatever follows it.
+        if (a == "--help" || a == "-h") return o.help = true, true;
+        if (a == "--version") return o.version = true, true;
         if (a == "--headless")
             o.headless = true;
         else if (a == "--no-draw")
@@ -42,8 +47,13 @@ bool parseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) 
         } else if (a == "--stage") {
             long n;
             if (!value(v)) return false;
-            if (!toLong(v, n) || n < INT32_MIN || n > INT32_MAX)
+            if (!toLong(v, n) || n < 1 || n > INT32_MAX)
                 return error = "option --stage: '" + v + "' is not a stage number", false;
+            // A stage the game does not have opens an empty field with no goal.
+            if (o.stageCount > 0 && n > o.stageCount)
+                return error = "option --stage: there is no stage " + v + " (stages are 1 to " +
+                               std::to_string(o.stageCount) + ")",
+                       false;
             o.stage = static_cast<int>(n);
         } else if (a == "--script") {
             if (!value(o.script)) return false;
