@@ -6,6 +6,9 @@
 #include "eng/Log.h"
 #include "eng/Renderer.h"
 #include "eng/SafeText.h"
+#ifdef __EMSCRIPTEN__
+#include "web/BrowserText.h"
+#endif
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -351,6 +354,10 @@ void Label::render() {
         f = openFont(*ttf, file, px);
     }
     fonts(); // what opening said
+#ifdef __EMSCRIPTEN__
+    // The page ships fonts cut to the game's own texts; the browser's fonts show the rest.
+    if (!f || !coversText(*ttf, f, text_)) return renderWithBrowser();
+#endif
     if (!f) {
         // Once per font name: a label without a font shows no text, and the game goes on.
         std::map<std::string, bool>& told = state().told;
@@ -359,12 +366,19 @@ void Label::render() {
         return;
     }
     fontFile_ = file.path;
-    int align = hAlign_ == TextHAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                : hAlign_ == TextHAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                               : TTF_WRAPPED_ALIGN_LEFT;
-    ttf->setFontWrappedAlign(f, align);
+    ttf->setFontWrappedAlign(f, wrappedAlign());
     SDL_Surface* s = ttf->renderUtf8BlendedWrapped(f, text_.c_str(), SDL_Color{255, 255, 255, 255},
                                                    static_cast<Uint32>(dimensions_.width * scale));
+    show(s);
+}
+
+int Label::wrappedAlign() const {
+    return hAlign_ == TextHAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
+           : hAlign_ == TextHAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                          : TTF_WRAPPED_ALIGN_LEFT;
+}
+
+void Label::show(SDL_Surface* s) {
     if (!s) return;
     Texture* t = Texture::createWithPixels(backend::handle(s));
     SDL_FreeSurface(s);
@@ -376,6 +390,16 @@ void Label::render() {
                               dimensions_.height > 0 ? dimensions_.height : natural.height)
                        : natural);
 }
+
+#ifdef __EMSCRIPTEN__
+void Label::renderWithBrowser() {
+    float scale = Director::getInstance()->getContentScaleFactor();
+    fontFile_ = "browser";
+    show(web::renderWithBrowserFonts(text_, pixelSize(size_),
+                                     font_.find("Bold") != std::string::npos,
+                                     static_cast<int>(dimensions_.width * scale), wrappedAlign()));
+}
+#endif
 
 LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile,
                                float itemWidth, float itemHeight, int startChar) {

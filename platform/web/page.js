@@ -8,8 +8,13 @@
   var progress = document.getElementById("progress");
   var statusText = document.getElementById("status");
 
+  var strip = document.getElementById("banner-strip");
+  var stageBox = document.getElementById("stage");
+  // While the strip shows, the game takes the window above it, as on the desktop.
   function fit() {
-    var h = Math.min(window.innerHeight, window.innerWidth * H / W);
+    var below = strip.hidden ? 0 : strip.offsetHeight;
+    stageBox.style.bottom = below + "px";
+    var h = Math.min(window.innerHeight - below, window.innerWidth * H / W);
     canvas.style.height = Math.floor(h) + "px";
     canvas.style.width = Math.floor(h * W / H) + "px";
     return h;
@@ -34,12 +39,39 @@
   var stage = new URLSearchParams(window.location.search).get("stage");
   if (stage !== null && /^[0-9]{1,2}$/.test(stage)) args.push("--stage", stage);
 
-  var failed = false;
+  var failed = false, blocked = false;
   function fail(text) {
     failed = true;
     loading.hidden = false;
     progress.hidden = true;
+    takeover.hidden = true;
     statusText.textContent = text;
+  }
+  // The overlay with a message and, if given, one button: while another tab plays.
+  var takeover = document.getElementById("takeover");
+  function block(text, button, onClick) {
+    blocked = true;
+    loading.hidden = false;
+    progress.hidden = true;
+    statusText.textContent = text;
+    takeover.hidden = !button;
+    takeover.textContent = button || "";
+    takeover.onclick = button ? function () { takeover.hidden = true; onClick(); } : null;
+  }
+  function unblock() {
+    blocked = false;
+    takeover.hidden = true;
+    progress.hidden = false;
+    statusText.textContent = "読み込み中…";
+  }
+  // A short line over the game that goes away by itself.
+  var noticeBox = document.getElementById("notice");
+  var noticeTimer = 0;
+  function notice(text) {
+    noticeBox.textContent = text;
+    noticeBox.hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(function () { noticeBox.hidden = true; }, 6000);
   }
 
   window.Module = {
@@ -49,7 +81,9 @@
     skyvoltScript: script,
     print: function (line) { console.log(line); },
     printErr: function (line) { console.warn(line); },
+    skyvoltPage: {notice: notice, block: block, unblock: unblock, layout: fit},
     setStatus: function (text) {
+      if (blocked) return;
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
       if (m) {
         progress.value = Number(m[1]) / Number(m[2]);
@@ -64,18 +98,22 @@
   // Browsers keep sound off until the player touches the page, and count only the end of a
   // touch (not its start) as that touch: SDL resumes its sound on touchstart, which is refused,
   // so the page resumes it on the events that do count, until it runs.
+  // One touch sends several of them before the first resume has answered: said once.
+  var soundOn = false;
   function resumeSound() {
     var sdl = window.Module && Module.SDL2;
     var ctx = sdl && sdl.audioContext;
-    if (!ctx || ctx.state === "running") return;
-    ctx.resume().then(function () {
-      if (ctx.state === "running") {
-        console.log("skyvolt: sound on");
-        ["touchend", "pointerup", "mouseup", "keydown"].forEach(function (t) {
-          document.removeEventListener(t, resumeSound, true);
-        });
-      }
-    }, function () {});
+    if (!ctx || soundOn || Module.skyvoltHandedOver) return;
+    function running() {
+      if (ctx.state !== "running" || soundOn) return;
+      soundOn = true;
+      console.log("skyvolt: sound on");
+      ["touchend", "pointerup", "mouseup", "keydown"].forEach(function (t) {
+        document.removeEventListener(t, resumeSound, true);
+      });
+    }
+    if (ctx.state === "running") running();
+    else ctx.resume().then(running, function () {});
   }
   ["touchend", "pointerup", "mouseup", "keydown"].forEach(function (t) {
     document.addEventListener(t, resumeSound, true);

@@ -36,6 +36,7 @@ target_link_libraries(skyvolt PRIVATE skyvolt_game
   "${P}/lib/libspng.a" "${P}/lib/libturbojpeg.a" "${P}/lib/libjpeg.a" "${P}/lib/libz.a")
 
 set(WEB_DIR "${CMAKE_SOURCE_DIR}/platform/web")
+set(ENGINE_WEB_DIR "${CMAKE_SOURCE_DIR}/engine/src/web")
 # The data file: pictures, sounds and the database script, and the two cut-down fonts.
 set(WEB_DATA "${CMAKE_SOURCE_DIR}/assets@/assets" "${WEB_DIR}/fonts@/fonts")
 target_link_options(skyvolt PRIVATE
@@ -46,12 +47,16 @@ target_link_options(skyvolt PRIVATE
   # SDL's audio resume on the first touch and its callbacks need these two; a '$' does not
   # survive CMake's link options, so they come from a file.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${WEB_DIR}/library-funcs.json"
-  --pre-js "${WEB_DIR}/pre.js"
+  "SHELL:--pre-js ${WEB_DIR}/pre.js"
+  "SHELL:--pre-js ${ENGINE_WEB_DIR}/pictures.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${WEB_DIR}/fonts@/fonts")
-set_property(TARGET skyvolt APPEND PROPERTY LINK_DEPENDS "${WEB_DIR}/pre.js")
+set_property(TARGET skyvolt APPEND PROPERTY LINK_DEPENDS "${WEB_DIR}/pre.js"
+             "${ENGINE_WEB_DIR}/pictures.js")
 
 # The page and its stylesheet sit beside the program.
 foreach(f index.html page.css page.js)
   configure_file("${WEB_DIR}/${f}" "${SITE}/${f}" COPYONLY)
 endforeach()
+# Pictures from outside are decoded in workers of this script.
+configure_file("${ENGINE_WEB_DIR}/picture-worker.js" "${SITE}/picture-worker.js" COPYONLY)

@@ -72,6 +72,19 @@ class Browser:
             time.sleep(0.1)
         return Page(targets[0]["webSocketDebuggerUrl"])
 
+    def new_page(self, opener):
+        """Another tab of this browser, blank, opened through `opener`'s connection."""
+        import urllib.request
+        target = opener.call("Target.createTarget", url="about:blank")["targetId"]
+        deadline = time.time() + 10
+        while True:
+            with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list") as r:
+                hits = [t for t in json.load(r) if t.get("id") == target]
+            if hits or time.time() > deadline:
+                break
+            time.sleep(0.1)
+        return Page(hits[0]["webSocketDebuggerUrl"])
+
     def close(self, keep_profile=False):
         if self.proc.poll() is None:
             self.proc.terminate()
@@ -91,6 +104,8 @@ class Page:
         self.ws = websocket.create_connection(ws_url, timeout=60, suppress_origin=True)
         self.next_id = 0
         self.console = []  # every console line, in order
+        self.kinds = []  # (console type, line): "log", "info", "warning", "error"...
+        self.exceptions = []  # uncaught exceptions, as the console would show them
         self.lock = threading.Lock()
         self.results = {}
         self.cv = threading.Condition(self.lock)
@@ -113,8 +128,13 @@ class Page:
                     self.results[msg["id"]] = msg
                 elif msg.get("method") == "Runtime.consoleAPICalled":
                     args = msg["params"]["args"]
-                    self.console.append(" ".join(str(a.get("value", a.get("description", "")))
-                                                 for a in args))
+                    line = " ".join(str(a.get("value", a.get("description", "")))
+                                    for a in args)
+                    self.console.append(line)
+                    self.kinds.append((msg["params"]["type"], line))
+                elif msg.get("method") == "Runtime.exceptionThrown":
+                    d = msg["params"]["exceptionDetails"]
+                    self.exceptions.append(d.get("exception", {}).get("description", d["text"]))
                 self.cv.notify_all()
 
     def call(self, method, **params):

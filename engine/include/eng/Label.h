@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+struct SDL_Surface;
+
 namespace eng {
 
 enum class TextHAlign { Left, Center, Right };
@@ -47,6 +49,12 @@ class Label : public Sprite {
   protected:
     Label() = default;
     void render();
+    int wrappedAlign() const;
+    /// Takes the drawn text (freed here) as the label's picture; null shows nothing.
+    void show(SDL_Surface* drawn);
+#ifdef __EMSCRIPTEN__
+    void renderWithBrowser();
+#endif
     std::string text_, font_;
     float size_ = 12;
     Size dimensions_;
