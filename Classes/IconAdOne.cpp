@@ -80,9 +80,11 @@ void IconAdOne::onGetPng(eng::HttpClient*, eng::HttpResponse* response) {
 void IconAdOne::showPicture(eng::Pixels&& pixels) {
     if (pixels.empty()) return;
     eng::Image* image = eng::Image::create();
-    eng::Texture* texture =
-        image->initWithPixels(std::move(pixels)) ? eng::Texture::createWithImage(image) : nullptr;
-    // The pixels now live in the texture; the decoded picture is not needed any more.
+    // The texture keeps the decoded picture (no larger than its slot: at most about 50 KiB), as a
+    // phone can lose every texture while the app is away and this one has no file to come from.
+    eng::Texture* texture = image->initWithPixels(std::move(pixels))
+                                ? eng::Texture::createKeepingImage(image)
+                                : nullptr;
     image->release();
     if (!texture) return;
 

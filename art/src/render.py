@@ -1,12 +1,15 @@
 """Renders every picture at 1x and 2x and synthesises every sound.
 
-usage: render.py OUT_ASSETS_DIR [name ...]
+usage: render.py OUT_ASSETS_DIR OUT_PLATFORM_DIR [name ...]
+
+The app's icons go under OUT_PLATFORM_DIR (the name "icons" renders only them).
 """
 import os
 import sys
 
 from PIL import Image
 
+import icons
 import kit
 import screens
 import sounds
@@ -48,8 +51,8 @@ def render_picture(name, recipe, scale):
 
 
 def main():
-    out = sys.argv[1]
-    only = set(sys.argv[2:])
+    out, platform = sys.argv[1], sys.argv[2]
+    only = set(sys.argv[3:])
     folders = {1: os.path.join(out, "normal"), 2: os.path.join(out, "Retina")}
     pics = pictures()
     want = lambda n: not only or n in only
@@ -72,6 +75,10 @@ def main():
                              os.path.join(folder, pname + ".png"))
     if not only or "sounds" in only:
         sounds.write_all(out)
+    if not only or "icons" in only:
+        for path, (n, draw) in sorted(icons.outputs().items()):
+            kit.save_png(icons.render(n, draw), os.path.join(platform, path))
+        icons.check_safe_zones()
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
 #include "eng/FileUtils.h"
+#include "AssetFiles.h"
 #include "eng/Log.h"
 #include <SDL.h>
 #include <cstdlib>
@@ -12,12 +13,8 @@ namespace {
 
 constexpr Sint64 kMaxFile = 64 * 1024 * 1024; // assets and saves are small; refuse anything huge
 
-// Assets go through SDL's file access, which reads the APK's assets on Android (a relative
-// path there is inside the package, not a folder). A folder of the same name is no file.
 SDL_RWops* openFile(const std::string& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return nullptr;
-    return SDL_RWFromFile(path.c_str(), "rb");
+    return assets::open(path);
 }
 
 bool fileExists(const std::string& path) {

@@ -1,4 +1,5 @@
 #include "eng/Image.h"
+#include "AssetFiles.h"
 #include "backend/SdlHandles.h"
 #include <SDL_image.h>
 #ifdef SKYVOLT_ASSET_PNG
@@ -149,7 +150,7 @@ bool Image::initWithPixels(Pixels&& pixels) {
 bool Image::initWithImageFile(const std::string& fullPath) {
     freePixels(pixels_), pixels_ = nullptr, opaque_ = false;
 #ifdef SKYVOLT_ASSET_PNG
-    std::vector<unsigned char> bytes = backend::readAssetFile(fullPath, kMaxFileBytes);
+    std::vector<unsigned char> bytes = assets::readAll(fullPath, kMaxFileBytes);
     if (SDL_Surface* s = backend::decodeAssetPng(bytes.data(), bytes.size(), kMaxSide, opaque_)) {
         pixels_ = backend::handle(s);
         return true;
@@ -158,7 +159,8 @@ bool Image::initWithImageFile(const std::string& fullPath) {
         return adopt(backend::handle(
             IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)));
 #endif
-    return adopt(backend::handle(IMG_Load(fullPath.c_str())));
+    SDL_RWops* rw = assets::open(fullPath);
+    return rw && adopt(backend::handle(IMG_Load_RW(rw, 1)));
 }
 
 int Image::getWidth() const {

@@ -1,6 +1,9 @@
 #include "eng/Label.h"
 #include "FontLib.h"
 #include "FreedPages.h"
+#ifdef __ANDROID__
+#include "android/AndroidFonts.h"
+#endif
 #include "backend/SdlHandles.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
@@ -137,21 +140,16 @@ const FontLib* fonts() {
 }
 
 #ifdef __ANDROID__
-// A phone has no fontconfig: the system's own fonts, the Japanese one when asked for.
+// A phone has no fontconfig: a bold sans-serif face, the Japanese one when asked for, found as
+// Android documents it. One lookup of each a run.
 FontFile matchFont(const std::string& pattern) {
-    static const std::vector<std::string> latin = {"/system/fonts/Roboto-Bold.ttf",
-                                                   "/system/fonts/Roboto-Regular.ttf"};
-    static const std::vector<std::string> japanese = {"/system/fonts/NotoSansCJK-Regular.ttc",
-                                                      "/system/fonts/NotoSansJP-Regular.otf",
-                                                      "/system/fonts/DroidSansFallback.ttf"};
     const bool ja = pattern.find("lang=ja") != std::string::npos;
-    for (const std::string& path : ja ? japanese : latin) {
-        if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
-            SDL_RWclose(rw);
-            return {path, 0};
-        }
-    }
-    return {};
+    static std::map<bool, FontFile> found;
+    if (auto it = found.find(ja); it != found.end()) return it->second;
+    const android_fonts::FoundFont f = android_fonts::findFont(ja);
+    state().notes.push_back(std::string("label: ") + (ja ? "Japanese" : "Latin") + " font " +
+                            (f.path.empty() ? "not found" : f.path + " from " + f.how));
+    return found[ja] = FontFile{f.path, f.index};
 }
 #elif defined(__EMSCRIPTEN__)
 // The web page ships two fonts in its data file: a Latin bold face, and a Japanese bold face cut
@@ -266,6 +264,17 @@ bool coversText(const FontLib& ttf, TTF_Font* font, const std::string& text) {
     return true;
 }
 
+Texture* textTexture(const FontLib& ttf, TTF_Font* font, const std::string& text, int align,
+                     Uint32 wrap) {
+    ttf.setFontWrappedAlign(font, align);
+    SDL_Surface* s =
+        ttf.renderUtf8BlendedWrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, wrap);
+    if (!s) return nullptr;
+    Texture* t = Texture::createWithPixels(backend::handle(s));
+    SDL_FreeSurface(s);
+    return t;
+}
+
 } // namespace
 
 void Label::startFontThread() {
@@ -366,10 +375,18 @@ void Label::render() {
         return;
     }
     fontFile_ = file.path;
-    ttf->setFontWrappedAlign(f, wrappedAlign());
-    SDL_Surface* s = ttf->renderUtf8BlendedWrapped(f, text_.c_str(), SDL_Color{255, 255, 255, 255},
-                                                   static_cast<Uint32>(dimensions_.width * scale));
-    show(s);
+    const int align = wrappedAlign();
+    const auto wrap = static_cast<Uint32>(dimensions_.width * scale);
+    Texture* t = textTexture(*ttf, f, text_, align, wrap);
+    if (!t) return;
+    // Lost with the renderer's textures: the same text is rendered again.
+    t->setSource([file, px, text = text_, align, wrap]() -> Texture* {
+        const FontLib* lib = fonts();
+        TTF_Font* font = lib ? openFont(*lib, file, px) : nullptr;
+        fonts(); // what opening said
+        return font ? textTexture(*lib, font, text, align, wrap) : nullptr;
+    });
+    show(t);
 }
 
 int Label::wrappedAlign() const {
@@ -378,11 +395,7 @@ int Label::wrappedAlign() const {
                                           : TTF_WRAPPED_ALIGN_LEFT;
 }
 
-void Label::show(SDL_Surface* s) {
-    if (!s) return;
-    Texture* t = Texture::createWithPixels(backend::handle(s));
-    SDL_FreeSurface(s);
-    if (!t) return;
+void Label::show(Texture* t) {
     texture_.reset(t);
     Size natural = t->getContentSize();
     setContentSize(dimensions_.width > 0 || dimensions_.height > 0
@@ -393,11 +406,22 @@ void Label::show(SDL_Surface* s) {
 
 #ifdef __EMSCRIPTEN__
 void Label::renderWithBrowser() {
-    float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const int px = pixelSize(size_), align = wrappedAlign();
+    const int wrap = static_cast<int>(dimensions_.width * scale);
+    const bool bold = font_.find("Bold") != std::string::npos;
+    auto draw = [px, align, wrap, bold](const std::string& text) -> Texture* {
+        SDL_Surface* s = web::renderWithBrowserFonts(text, px, bold, wrap, align);
+        if (!s) return nullptr;
+        Texture* t = Texture::createWithPixels(backend::handle(s));
+        SDL_FreeSurface(s);
+        return t;
+    };
+    Texture* t = draw(text_);
+    if (!t) return;
+    t->setSource([draw, text = text_]() { return draw(text); });
     fontFile_ = "browser";
-    show(web::renderWithBrowserFonts(text_, pixelSize(size_),
-                                     font_.find("Bold") != std::string::npos,
-                                     static_cast<int>(dimensions_.width * scale), wrappedAlign()));
+    show(t);
 }
 #endif
 

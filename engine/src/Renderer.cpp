@@ -129,6 +129,11 @@ void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Col
     ++quads_;
 }
 
+void Renderer::setHandle(RenderHandle* r) {
+    target_ = r;
+    clearOwed_ = false; // the next frame's clear() starts it afresh
+}
+
 void Renderer::fillScreen(Color4B c) {
     SDL_Renderer* r = backend::sdl(target_);
     if (!r) return;

@@ -1,4 +1,5 @@
 #include "eng/Texture.h"
+#include "AssetFiles.h"
 #include "FreedPages.h"
 #include "backend/SdlHandles.h"
 #include "backend/TextureUpload.h"
@@ -10,11 +11,11 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 namespace eng {
 
@@ -35,6 +36,38 @@ void Texture::invalidateAll() {
     TextureCache::getInstance().dropPreloads();
     for (Texture* t : liveTextures())
         if (t->tex_) SDL_DestroyTexture(backend::sdl(t->tex_)), t->tex_ = nullptr;
+}
+
+Texture::Restored Texture::restoreAll() {
+    Restored out;
+    Renderer* r = Director::getInstance()->getRenderer();
+    if (!r || !r->handle()) return out;
+    // Sources make textures of their own as they go: only those alive now are restored.
+    const std::vector<Texture*> live(liveTextures().begin(), liveTextures().end());
+    for (Texture* t : live) {
+        if (t->tex_) continue;
+        Texture* fresh = t->source_ ? t->source_() : nullptr;
+        if (fresh && fresh->tex_ && fresh->w_ == t->w_ && fresh->h_ == t->h_) {
+            t->takeHandle(*fresh);
+            ++out.made;
+        } else {
+            ++out.lost;
+        }
+    }
+    return out;
+}
+
+void Texture::takeHandle(Texture& fresh) {
+    if (tex_) SDL_DestroyTexture(backend::sdl(tex_));
+    tex_ = std::exchange(fresh.tex_, nullptr);
+    rows_ = fresh.rows_;
+    opaque_ = fresh.opaque_;
+}
+
+Texture* Texture::createKeepingImage(Image* image) {
+    Texture* t = createWithImage(image);
+    if (t) t->source_ = [kept = RefPtr<Image>(image)] { return createWithImage(kept.get()); };
+    return t;
 }
 
 Texture* Texture::createWithPixels(PixelsHandle* pixels) {
@@ -377,10 +410,7 @@ struct TextureCache::Preloader {
     // whether a worker can decode it straight into its texture.
     static void readHeader(Job& j) {
         unsigned char head[std::max<size_t>(24, backend::kFillableHeadBytes)];
-        FILE* f = std::fopen(j.path.c_str(), "rb");
-        if (!f) return;
-        size_t n = std::fread(head, 1, sizeof head, f);
-        std::fclose(f);
+        const size_t n = assets::readHead(j.path, head, sizeof head);
         unsigned w = 0, h = 0;
         if (!Image::peekSize(head, n, w, h)) return;
         j.bytes = size_t(w) * size_t(h) * 4;
@@ -471,6 +501,7 @@ void TextureCache::dropPreloads() {
 Texture* TextureCache::keep(const std::string& file, Texture* t, bool spared) {
     auto slash = file.find_last_of('/');
     t->setFileName(slash == std::string::npos ? file : file.substr(slash + 1));
+    t->setSource([file] { return load(file); });
     t->retain();
     cache_[file] = Entry{t, spared};
     return t;
@@ -489,15 +520,24 @@ Texture* TextureCache::addImage(const std::string& file) {
         preloader_->made();
         return t;
     }
+    Texture* t = load(file);
+    return t ? keep(file, t, false) : nullptr;
+}
+
+Texture* TextureCache::load(const std::string& file) {
     std::string path = FileUtils::getInstance().fullPathForFilename(file);
     if (path.empty()) {
         log("texture: %s not found", file.c_str());
         return nullptr;
     }
-    if (Texture* t = Texture::createDecodedInPlace(path)) return keep(file, t, false);
+    if (Texture* t = Texture::createDecodedInPlace(path)) return t;
     RefPtr<Image> img(Image::create());
     img->release(); // RefPtr holds the only reference
-    return insert(file, img->initWithImageFile(path) ? img.get() : nullptr, false);
+    if (!img->initWithImageFile(path)) {
+        log("texture: cannot decode %s", file.c_str());
+        return nullptr;
+    }
+    return Texture::createWithImage(img.get());
 }
 
 void TextureCache::preload(const std::vector<std::string>& files) {
@@ -599,6 +639,23 @@ void TextureCache::removeUnused(const std::string& file) {
     it->second.texture->release();
     cache_.erase(it);
     giveBackFreedPages();
+}
+
+std::pair<size_t, size_t> TextureCache::dropRebuildable() {
+    dropPreloads();
+    size_t count = 0, bytes = 0;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second.texture->getReferenceCount() > 1) {
+            ++it;
+            continue;
+        }
+        ++count;
+        bytes += it->second.texture->byteSize();
+        it->second.texture->release();
+        it = cache_.erase(it);
+    }
+    giveBackFreedPages();
+    return {count, bytes};
 }
 
 void TextureCache::removeAll() {

@@ -16,7 +16,7 @@ set(WEB_INCLUDES "${P}/include" "${P}/include/SDL2" "${P}/include/freetype2")
 # The engine minus what only a desktop or a phone has (libcurl, fontconfig, the desktop and
 # headless loops, JNI); its web parts stand in for those.
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS engine/src/*.cpp)
-list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/src/jni/")
+list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/src/(jni|android)/")
 list(FILTER ENGINE_SOURCES EXCLUDE REGEX
      "/engine/src/(Http|CurlLib|PictureWorker|runtime/RunGame|runtime/HeadlessEngine)\\.cpp$")
 add_library(eng STATIC ${ENGINE_SOURCES})

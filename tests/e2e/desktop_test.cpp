@@ -64,3 +64,21 @@ TEST(Desktop, ResultScreenShowsOurStripBelowTheGameAndLeavingHidesIt) {
     EXPECT_NE(pixelAt(dir.file("result.png"), 2, 560), 0x182040u) << "the game area above it";
     EXPECT_NE(pixelAt(dir.file("title.png"), 2, 600), 0x182040u) << "gone with the result screen";
 }
+
+// A window's renderer lost and made anew (as a phone's graphics context can be): the game's
+// textures and the strip's own pictures come back, and the frame is the same as before.
+TEST(Desktop, TheWindowsRendererMadeAnewDrawsTheSameFrameStripIncluded) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    TempDir dir;
+    const std::string before = dir.file("before.png"), after = dir.file("after.png");
+    writeText(dir.file("s.txt"), "10 down 0 200 60\n11 up 0 200 60\n240 screenshot " + before +
+                                     "\n241 device-reset\n241 screenshot " + after +
+                                     "\n242 quit\n");
+    RunResult r = runSkyvolt({"--stage", "1", "--frame-size", "320x618", "--data-dir", dir.path(),
+                              "--script", dir.file("s.txt")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(pixelAt(after, 2, 600), 0x182040u) << "the strip is drawn";
+    const std::string shot = readText(before);
+    ASSERT_FALSE(shot.empty());
+    EXPECT_TRUE(shot == readText(after)) << "the frame after the reset differs";
+}

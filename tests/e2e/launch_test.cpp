@@ -150,6 +150,29 @@ TEST(Launch, BadOptionOrScriptStopsBeforeTheFirstFrame) {
     EXPECT_NE(setting.err.find("no_such_key"), std::string::npos) << setting.err;
 }
 
+// --help and --version answer on stdout and run nothing, wherever they stand after good options.
+TEST(Launch, HelpAndVersionAnswerAndExit) {
+    TempDir data;
+    struct Case {
+        std::vector<std::string> args;
+        std::string out; // what stdout starts with
+    } cases[] = {
+        {{"--version"}, std::string("skyvolt ") + SKYVOLT_VERSION + "\n"},
+        {{"--headless", "--data-dir", data.path(), "--version", "--bogus"}, "skyvolt "},
+        {{"--help"}, "usage: skyvolt "},
+        {{"--headless", "--data-dir", data.path(), "-h", "--frames"}, "usage: skyvolt "},
+    };
+    for (const Case& c : cases) {
+        RunResult r = runSkyvolt(c.args);
+        EXPECT_EQ(r.status, 0) << c.args[0] << ": " << r.err;
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.trace.empty());
+    }
+    EXPECT_NE(runSkyvolt({"--help"}).out.find("--data-dir DIR"), std::string::npos);
+    EXPECT_FALSE(fs::exists(data.file("tavuro.db"))) << "nothing ran";
+}
+
 // The data folder and the save file may be anything; the game logs and reaches its first screen.
 TEST(LaunchFaults, UnwritableDataFolder) {
     TempDir tmp;

@@ -1,5 +1,6 @@
 // How pictures reach the frame: whole pixels, opaque copies that still blend when faded, the
 // clear made only when no picture covers the frame; and the texture cache's purge and preload.
+#include "AssetFiles.h"
 #include "TestSupport.h"
 #include "eng/Audio.h"
 #include "eng/Engine.h"
@@ -9,6 +10,7 @@
 #include <SDL_image.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace eng;
 
@@ -297,6 +299,39 @@ TEST_F(RendererTest, PicturesDecodedAheadOverTheBudgetComeInTurnAndAskedOnesJump
         engine->frames(1);
         EXPECT_EQ(cache.size(), big.size());
     }
+}
+
+// On a phone the pictures are inside the APK, which only SDL's file layer reaches. Preloading
+// read their headers with std::fopen: every picture counted as 0 bytes against the budget and
+// none was decoded straight into its texture (copies went in a band a frame instead).
+TEST_F(RendererTest, PreloadingSeesPicturesServedOnlyThroughTheAssetLayer) {
+    auto& cache = TextureCache::getInstance();
+    cache.removeAll();
+    std::map<std::string, std::string> package; // no such folder on disk
+    const std::vector<std::string> big = {"big0.png", "big1.png", "big2.png"};
+    for (size_t i = 0; i < big.size(); ++i) { // 4.6 MiB each: over a band when copied
+        writePicture(dir.file(big[i]), 1100, 1100, {uint8_t(100 + 50 * i), 0, 0, 255});
+        package["/package/" + big[i]] = testing_support::readText(dir.file(big[i]));
+        std::filesystem::remove(dir.file(big[i]));
+    }
+    struct Served {
+        explicit Served(std::map<std::string, std::string>& files) {
+            assets::setOpener([&files](const std::string& path) -> SDL_RWops* {
+                auto it = files.find(path);
+                if (it == files.end()) return SDL_RWFromFile(path.c_str(), "rb"); // the shots
+                return SDL_RWFromConstMem(it->second.data(), static_cast<int>(it->second.size()));
+            });
+        }
+        ~Served() { assets::setOpener({}); }
+    } served(package);
+    FileUtils::getInstance().setAssetRoot("/package");
+    cache.preload(big);
+    for (size_t n = 1; n <= big.size(); ++n) {
+        engine->frames(1);
+        EXPECT_EQ(cache.size(), n) << "one a frame: decoded straight into their textures";
+    }
+    add("big2.png", {0, 0});
+    EXPECT_EQ(shot().at(5, 5).r, 200);
 }
 
 // A big picture decoded ahead to a copy (here: one without alpha, which the software target does

@@ -61,12 +61,16 @@ TEST(Script, ParsesEveryVerbAndComments) {
                                  "9 dump /tmp/a.json\n"
                                  "10 quit\n"
                                  "11 background\n"
-                                 "12 foreground\n",
+                                 "12 foreground\n"
+                                 "13 device-reset\n"
+                                 "14 low-memory\n",
                                  cmds, err))
         << err;
-    ASSERT_EQ(cmds.size(), 10u);
+    ASSERT_EQ(cmds.size(), 12u);
     EXPECT_EQ(cmds[8].verb, ScriptCommand::Verb::Background);
     EXPECT_EQ(cmds[9].verb, ScriptCommand::Verb::Foreground);
+    EXPECT_EQ(cmds[10].verb, ScriptCommand::Verb::DeviceReset);
+    EXPECT_EQ(cmds[11].verb, ScriptCommand::Verb::LowMemory);
     EXPECT_EQ(cmds[1].verb, ScriptCommand::Verb::Move);
     EXPECT_FLOAT_EQ(cmds[1].x, 90.5f);
     EXPECT_EQ(cmds[3].id, 99) << "taps use touch 99";
@@ -76,9 +80,9 @@ TEST(Script, ParsesEveryVerbAndComments) {
 }
 
 TEST(Script, MalformedLinesAreRefusedWithTheirLineNumber) {
-    const char* bad[] = {"x down 1 2 3",   "1 down 1 2",   "1 fly 1 2 3",     "1 key 9999",
-                         "1 key six",      "1 tap 1",      "1 quit now",      "-1 quit",
-                         "1 down 1 2 nan", "1 screenshot", "1 background now"};
+    const char* bad[] = {"x down 1 2 3",   "1 down 1 2",   "1 fly 1 2 3",      "1 key 9999",
+                         "1 key six",      "1 tap 1",      "1 quit now",       "-1 quit",
+                         "1 down 1 2 nan", "1 screenshot", "1 background now", "1 device-reset 2"};
     for (const char* line : bad) {
         std::vector<ScriptCommand> cmds;
         std::string err;

@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-struct SDL_Surface;
-
 namespace eng {
 
 enum class TextHAlign { Left, Center, Right };
@@ -50,8 +48,8 @@ class Label : public Sprite {
     Label() = default;
     void render();
     int wrappedAlign() const;
-    /// Takes the drawn text (freed here) as the label's picture; null shows nothing.
-    void show(SDL_Surface* drawn);
+    /// Takes the drawn text as the label's picture and size.
+    void show(Texture* drawn);
 #ifdef __EMSCRIPTEN__
     void renderWithBrowser();
 #endif

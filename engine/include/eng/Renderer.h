@@ -36,6 +36,8 @@ class Renderer {
     void endFrame();
     void present();
     RenderHandle* handle() const { return target_; }
+    /// Draws on another renderer from now on (the old one was lost and made anew).
+    void setHandle(RenderHandle* r);
     long quadsDrawn() const { return quads_; }
     /// Told of every quad drawn (for recording a frame's drawing).
     void setQuadObserver(std::function<void(const DrawnQuad&)> fn) { observer_ = std::move(fn); }

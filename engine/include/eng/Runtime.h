@@ -36,6 +36,9 @@ bool isBottomStripShown();
 struct RunOptions {
     bool headless = false;
     bool noDraw = false;
+    // --help or --version: the program answers and runs nothing.
+    bool help = false;
+    bool version = false;
     long frames = -1; // -1: no limit
     int stage = 0;    // 0: the usual first screen
     std::string script, trace, dataDir;
@@ -63,7 +66,20 @@ extern const char* const kUsage;
 bool parseCommandLine(int argc, char** argv, RunOptions& out, std::string& error);
 
 struct ScriptCommand {
-    enum class Verb { Down, Move, Up, Tap, Key, Screenshot, Dump, Background, Foreground, Quit };
+    enum class Verb {
+        Down,
+        Move,
+        Up,
+        Tap,
+        Key,
+        Screenshot,
+        Dump,
+        Background,
+        Foreground,
+        DeviceReset,
+        LowMemory,
+        Quit
+    };
     long frame = 0;
     Verb verb = Verb::Quit;
     int id = 0;

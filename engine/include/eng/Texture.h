@@ -3,6 +3,7 @@
 #include "eng/Handles.h"
 #include "eng/Ref.h"
 #include "eng/Types.h"
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,9 @@ class Texture : public Ref {
     static Texture* createWithPixels(PixelsHandle* pixels);
     /// The same when the caller already knows whether every pixel is opaque.
     static Texture* createWithPixels(PixelsHandle* pixels, bool opaque);
+    /// As createWithImage, and the texture holds on to the image: a picture from memory has no
+    /// file to be made again from when the renderer loses its textures.
+    static Texture* createKeepingImage(Image* image);
     int getPixelsWide() const { return w_; }
     int getPixelsHigh() const { return h_; }
     /// Size in design pixels (pixels over the content scale factor).
@@ -35,6 +39,18 @@ class Texture : public Ref {
     void setFileName(const std::string& f) { file_ = f; }
     /// Drops every texture's renderer object (before the renderer goes away).
     static void invalidateAll();
+    /// Makes a fresh texture of the same picture (autoreleased; null when it cannot), for when
+    /// the renderer's textures are lost. Files, labels and kept images have one.
+    using Source = std::function<Texture*()>;
+    void setSource(Source source) { source_ = std::move(source); }
+    struct Restored {
+        int made = 0; // made again in place: whoever holds them draws them as before
+        int lost = 0; // no source, or it failed: they draw nothing
+    };
+    /// After invalidateAll and a new renderer: every texture is made again from its source.
+    static Restored restoreAll();
+    /// Bytes the renderer holds for it (4 a pixel).
+    size_t byteSize() const { return size_t(w_) * size_t(rows_) * 4; }
 
   private:
     friend class TextureCache;
@@ -50,7 +66,10 @@ class Texture : public Ref {
     static Texture* createToFill(PixelsHandle* pixels, bool opaque);
     /// Copies rows [y, y + rows) of the pixels in.
     void uploadRows(PixelsHandle* pixels, int y, int rows);
+    /// Takes over a fresh texture's renderer object (of the same picture).
+    void takeHandle(Texture& fresh);
     TextureHandle* tex_ = nullptr;
+    Source source_;
     int w_ = 0, h_ = 0, rows_ = 0;
     bool opaque_ = false;
     std::string file_;
@@ -85,6 +104,10 @@ class TextureCache {
     /// its pages back: for a picture a screen lets go of while it goes on.
     void removeUnused(const std::string& file);
     void removeAll();
+    /// Memory is short: drops everything that can be made again later, the textures only the
+    /// cache holds (other screens', and preloaded ones) and the pictures decoded ahead.
+    /// Returns how many textures went and their bytes.
+    std::pair<size_t, size_t> dropRebuildable();
     size_t size() const { return cache_.size(); }
     /// True while the file's texture is held (in use or decoded ahead).
     bool contains(const std::string& file) const { return cache_.count(file) != 0; }
@@ -105,6 +128,8 @@ class TextureCache {
     Texture* continueUpload(bool all, bool spared);
     void dropUpload();
     Texture* keep(const std::string& file, Texture* t, bool spared);
+    /// A new texture of the file, not cached: how a cached one is made again.
+    static Texture* load(const std::string& file);
     struct Entry {
         Texture* texture;
         bool spared; // preloaded and not asked for yet

@@ -180,19 +180,6 @@ SDL_Surface* decodeAssetPng(const unsigned char* data, size_t size, unsigned max
     return shared;
 }
 
-std::vector<unsigned char> readAssetFile(const std::string& path, size_t maxBytes) {
-    std::vector<unsigned char> bytes;
-    if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
-        Sint64 n = SDL_RWsize(rw);
-        if (n > 0 && n <= Sint64(maxBytes)) {
-            bytes.resize(size_t(n));
-            if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) != bytes.size()) bytes.clear();
-        }
-        SDL_RWclose(rw);
-    }
-    return bytes;
-}
-
 } // namespace eng::backend
 
 #endif

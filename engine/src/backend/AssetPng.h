@@ -28,7 +28,4 @@ int assetPngSpareRows(unsigned w, unsigned h);
 bool decodeAssetPngInto(const unsigned char* data, size_t size, unsigned w, unsigned h,
                         unsigned char* pixels, size_t bytes, bool& opaque);
 
-/// A whole file, or nothing when it is missing, empty, unreadable or over maxBytes.
-std::vector<unsigned char> readAssetFile(const std::string& path, size_t maxBytes);
-
 } // namespace eng::backend

@@ -21,7 +21,13 @@ bool isBottomStripShown() {
 namespace backend {
 
 StripPainter::~StripPainter() {
+    dropTextures();
+}
+
+void StripPainter::dropTextures() {
     for (SDL_Texture* t : textures_) SDL_DestroyTexture(t);
+    textures_.clear();
+    loaded_ = false;
 }
 
 void StripPainter::draw(SDL_Renderer* r, const SDL_Rect& area) {

@@ -18,6 +18,8 @@ class StripPainter {
     const BottomStrip& strip() const { return strip_; }
     /// Draws into `area` (pixels, top-left origin); the pictures are loaded on first use.
     void draw(SDL_Renderer* r, const SDL_Rect& area);
+    /// Lets go of the pictures (the renderer is going); the next draw loads them again.
+    void dropTextures();
 
   private:
     BottomStrip strip_;

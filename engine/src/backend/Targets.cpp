@@ -33,6 +33,16 @@ OffscreenTarget::OffscreenTarget(Size frame) {
     if (!renderer_) log("offscreen renderer: %s", SDL_GetError());
 }
 
+bool OffscreenTarget::recreateRenderer() {
+    if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
+    if (!surface_) return false;
+    // What a lost device leaves behind is undefined: the next frame must not build on it.
+    SDL_FillRect(surface_, nullptr, 0);
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!renderer_) log("offscreen renderer: %s", SDL_GetError());
+    return renderer_ != nullptr;
+}
+
 OffscreenTarget::~OffscreenTarget() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -50,6 +60,18 @@ WindowTarget::WindowTarget(const std::string& title, int w, int h) {
         log("window: %s", SDL_GetError());
         return;
     }
+    createRenderer();
+}
+
+bool WindowTarget::recreateRenderer() {
+    if (renderer_) SDL_DestroyRenderer(renderer_), renderer_ = nullptr;
+    glFinish_ = nullptr;
+    if (!window_) return false;
+    createRenderer();
+    return renderer_ != nullptr;
+}
+
+void WindowTarget::createRenderer() {
     // No vsync: the loop paces frames itself so a 144 Hz display does not speed the game up.
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

@@ -16,6 +16,9 @@ class Target {
     /// Drawable size in pixels.
     virtual Size pixelSize() const = 0;
     virtual void present() = 0;
+    /// Destroys the renderer and makes a new one for the same surface or window (its textures
+    /// must be gone first); false, with the old one gone, when none can be made.
+    virtual bool recreateRenderer() { return false; }
     /// PNG of what was drawn last; false on failure.
     bool savePng(const std::string& path) const;
 };
@@ -28,6 +31,7 @@ class OffscreenTarget : public Target {
     SDL_Renderer* renderer() const override { return renderer_; }
     Size pixelSize() const override;
     void present() override {}
+    bool recreateRenderer() override;
 
   private:
     SDL_Surface* surface_ = nullptr;
@@ -48,8 +52,10 @@ class WindowTarget : public Target {
     /// steady time: with a software GL (llvmpipe) the swap would otherwise rasterize the frame.
     void finishDrawing();
     void present() override;
+    bool recreateRenderer() override;
 
   private:
+    void createRenderer();
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     void (*glFinish_)() = nullptr; // set when the renderer draws through OpenGL

@@ -1,13 +1,14 @@
 #include "backend/TextureUpload.h"
+#include "AssetFiles.h"
 #include "backend/SdlHandles.h"
 #include "eng/Image.h"
 #ifdef SKYVOLT_ASSET_PNG
 #include "backend/AssetPng.h"
 #endif
 
-#include <cstdio>
 #include <memory>
 #include <spng.h>
+#include <vector>
 
 namespace eng::backend {
 
@@ -17,10 +18,6 @@ bool isSoftware(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
 
 // RGBA bytes to the pictures' ARGB words where they lie; true when every pixel is opaque.
 bool toPictureFormat(unsigned char* pixels, int w, int h, int pitch) {
@@ -63,11 +60,11 @@ SDL_Texture* decodePngIntoTexture(SDL_Renderer* renderer, const std::string& pat
     // A software texture of the pictures' own format is a plain surface that a lock hands out
     // as it is: the decoder can write into it.
     if (!renderer || !isSoftware(renderer)) return nullptr;
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return nullptr;
+    const std::vector<unsigned char> file = assets::readAll(path, Image::kMaxFileBytes);
+    if (file.empty()) return nullptr;
     std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
     if (!ctx || spng_set_image_limits(ctx.get(), Image::kMaxSide, Image::kMaxSide) ||
-        spng_set_png_file(ctx.get(), file.get()))
+        spng_set_png_buffer(ctx.get(), file.data(), file.size()))
         return nullptr;
     spng_ihdr ihdr{};
     // Other kinds (palettes, 16 bits, grey) keep the usual decoder's conversions.
@@ -122,7 +119,7 @@ bool makeTextureToFill(SDL_Renderer* renderer, int w, int h, TextureToFill& out)
 bool fillTexture(const std::string& path, const TextureToFill& target, bool& opaque) {
 #ifdef SKYVOLT_ASSET_PNG
     if (!target.pixels) return false;
-    std::vector<unsigned char> bytes = readAssetFile(path, Image::kMaxFileBytes);
+    std::vector<unsigned char> bytes = assets::readAll(path, Image::kMaxFileBytes);
     return decodeAssetPngInto(bytes.data(), bytes.size(), unsigned(target.w), unsigned(target.h),
                               target.pixels, target.bytes, opaque);
 #else

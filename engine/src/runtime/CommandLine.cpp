@@ -7,6 +7,7 @@ namespace eng {
 const char* const kUsage =
     "usage: skyvolt [--headless] [--no-draw] [--frames N] [--stage N] [--script FILE] "
     "[--trace FILE] [--data-dir DIR] [--frame-size WxH] [--set KEY=VALUE]...\n"
+    "       skyvolt --help | --version\n"
     "  a headless run ends after --frames N, at a script's quit line, on SIGTERM or SIGINT,\n"
     "  or else 600 frames after the script's last line\n";
 
@@ -29,6 +30,9 @@ bool parseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) 
             return true;
         };
         std::string v;
+        // As command-line programs do: answered where it stands, whatever follows it.
+        if (a == "--help" || a == "-h") return o.help = true, true;
+        if (a == "--version") return o.version = true, true;
         if (a == "--headless")
             o.headless = true;
         else if (a == "--no-draw")

@@ -172,6 +172,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         },
         [&](int code, bool pressed) { s.key(code, pressed); });
     backend::StripPainter strip(o.strip);
+    s.setBeforeDeviceReset([&strip] { strip.dropTextures(); });
     bool stripShown = false;
     SDL_Rect stripArea{0, 0, 0, 0};
     auto inStrip = [&](Vec2 p) { return stripShown && p.y < 0; };
@@ -204,6 +205,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             if (lifecycle.onSdlEvent(e)) continue;
+            if (s.onDeviceEvent(e)) continue;
             if (input.handle(e)) {
                 gotInput = true;
                 continue;
@@ -264,6 +266,7 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         if (quit || d->isEnding()) break;
         pacer.frameRan(seconds(), d->getAnimationInterval());
     }
+    s.setBeforeDeviceReset({});
     return 0;
 }
 

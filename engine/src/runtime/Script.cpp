@@ -85,6 +85,9 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         } else if (verb == "background" || verb == "foreground") {
             c.verb = verb == "background" ? V::Background : V::Foreground;
             if (args != 0) return fail(verb + " takes nothing");
+        } else if (verb == "device-reset" || verb == "low-memory") {
+            c.verb = verb == "device-reset" ? V::DeviceReset : V::LowMemory;
+            if (args != 0) return fail(verb + " takes nothing");
         } else if (verb == "quit") {
             c.verb = V::Quit;
             if (args != 0) return fail("quit takes nothing");

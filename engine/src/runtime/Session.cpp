@@ -3,6 +3,7 @@
 #include "eng/Audio.h"
 #include "eng/Director.h"
 #include "eng/Http.h"
+#include "eng/Label.h"
 #include "eng/Log.h"
 #include "eng/PictureWorker.h"
 #include "eng/Scene.h"
@@ -68,6 +69,44 @@ Session::~Session() {
     TextureCache::getInstance().removeAll();
     AutoreleasePool::current().clear();
     Texture::invalidateAll();
+}
+
+bool Session::onDeviceEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_RENDER_DEVICE_RESET:
+        resetDevice();
+        return true;
+    case SDL_RENDER_TARGETS_RESET:
+        // Nothing is drawn into textures, and every frame draws the whole screen anew.
+        return true;
+    case SDL_APP_LOWMEMORY:
+        freeMemory();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Session::resetDevice() {
+    if (!target_) return;
+    if (beforeReset_) beforeReset_();
+    Texture::invalidateAll();
+    const bool ok = target_->recreateRenderer();
+    renderer_.setHandle(backend::handle(target_->renderer()));
+    if (!ok) {
+        log("renderer: lost, and no new one could be made");
+        return;
+    }
+    const Texture::Restored r = Texture::restoreAll();
+    log("renderer: made anew, %d textures made again, %d lost", r.made, r.lost);
+}
+
+void Session::freeMemory() {
+    const auto [count, bytes] = TextureCache::getInstance().dropRebuildable();
+    Label::releaseFonts();
+    log("low memory: dropped %zu cached pictures (%zu KiB), the pictures decoded ahead and the "
+        "open fonts",
+        count, bytes / 1024);
 }
 
 void Session::touches(TouchPhase phase, const std::vector<std::pair<int, Vec2>>& list) {
@@ -172,6 +211,14 @@ bool Session::applyScriptFrame(const std::vector<ScriptCommand>& script, size_t&
                     lifecycle_->foreground();
             }
             break;
+        case V::DeviceReset:
+        case V::LowMemory: {
+            // Through the same door as the device's own events.
+            SDL_Event e{};
+            e.type = c.verb == V::DeviceReset ? SDL_RENDER_DEVICE_RESET : SDL_APP_LOWMEMORY;
+            onDeviceEvent(e);
+            break;
+        }
         case V::Quit:
             quit = true;
             break;

@@ -5,6 +5,7 @@
 #include "eng/Renderer.h"
 #include "eng/Runtime.h"
 #include "runtime/Lifecycle.h"
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -30,6 +31,16 @@ class Session {
     static void connectTrace();
     /// Where a script's background and foreground lines go.
     void setLifecycle(Lifecycle* l) { lifecycle_ = l; }
+    /// Takes the SDL events of the device: a lost renderer, memory running short. False for
+    /// any other event.
+    bool onDeviceEvent(const SDL_Event& e);
+    /// The renderer and all its textures are gone (a phone's graphics context lost while the
+    /// app was away): a new renderer, and every texture made again from its source.
+    void resetDevice();
+    /// Memory is short: drops what can be made again later, and says what went.
+    void freeMemory();
+    /// Runs before the renderer is made anew, for drawing of the runtime's own (the strip).
+    void setBeforeDeviceReset(std::function<void()> fn) { beforeReset_ = std::move(fn); }
 
   private:
     std::unique_ptr<backend::Target> target_;
@@ -37,6 +48,7 @@ class Session {
     std::map<int, RefPtr<Touch>> held_;
     std::vector<std::pair<int, Vec2>> tapUps_; // taps lift one frame after they land
     Lifecycle* lifecycle_ = nullptr;
+    std::function<void()> beforeReset_;
 };
 
 /// Sets up SDL's picture loading once per process.
