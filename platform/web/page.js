@@ -10,13 +10,19 @@
 
   var strip = document.getElementById("banner-strip");
   var stageBox = document.getElementById("stage");
-  // While the strip shows, the game takes the window above it, as on the desktop.
+  // While the strip shows, it lies right below the game and as wide, as on the desktop: the
+  // two together are letterboxed into the window.
   function fit() {
     var below = strip.hidden ? 0 : strip.offsetHeight;
-    stageBox.style.bottom = below + "px";
-    var h = Math.min(window.innerHeight - below, window.innerWidth * H / W);
-    canvas.style.height = Math.floor(h) + "px";
-    canvas.style.width = Math.floor(h * W / H) + "px";
+    var h = Math.floor(Math.min(window.innerHeight - below, window.innerWidth * H / W));
+    var w = Math.floor(h * W / H);
+    var gap = Math.max(0, Math.floor((window.innerHeight - h - below) / 2));
+    canvas.style.height = h + "px";
+    canvas.style.width = w + "px";
+    stageBox.style.top = below ? gap + "px" : "";
+    stageBox.style.bottom = below ? gap + below + "px" : "";
+    strip.style.bottom = gap + "px";
+    strip.style.left = strip.style.right = Math.floor((window.innerWidth - w) / 2) + "px";
     return h;
   }
   // The drawing size is fixed at start (the game picks its picture set from it); later

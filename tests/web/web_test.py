@@ -494,19 +494,29 @@ class WebTest(unittest.TestCase):
                 diff = sum(ImageStat.Stat(ImageChops.difference(crops[i], crops[j])).mean) / 3
                 self.assertGreater(diff, 3.0, f"captions {i} and {j} look alike")
 
-    def test_the_result_strip_lies_below_the_game_when_the_game_fills_the_height(self):
+    def test_the_result_strip_lies_right_below_the_game_and_covers_none_of_it(self):
         b, page = self.open_with("allowing", "?script=miss.txt&stage=1", viewport=(430, 700))
         page.wait_scene("GameLayer", 60)
-        full = page.canvas_rect()
-        self.assertAlmostEqual(full[3], 700, delta=1)  # the game fills the window's height
+        self.assertAlmostEqual(page.canvas_rect()[3], 700, delta=1)  # the game fills the height
         page.wait_scene("ResultLayer", 30)
         page.wait_for(lambda e: e.get("type") == "host" and e["method"] == "showAllJNI", 5)
-        strip_top = page.eval("document.getElementById('banner-strip').getBoundingClientRect().top")
-        left, top, w, h = page.canvas_rect()
-        self.assertLessEqual(top + h, strip_top + 0.5)
-        self.assertGreaterEqual(top, 0)
-        self.assertAlmostEqual(h, strip_top, delta=1)  # as large as the room above the strip
-        self.assertAlmostEqual(w / h, 320 / 568, delta=0.01)
+        strip = "(() => { const r = document.getElementById('banner-strip')" \
+                ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()"
+        # A window the game fills the height of, and one it fills the width of.
+        for width, height in ((430, 700), (412, 915)):
+            with self.subTest(window=f"{width}x{height}"):
+                page.set_viewport(width, height, 1, mobile=True)
+                time.sleep(0.3)
+                left, top, w, h = page.canvas_rect()
+                s_left, s_top, s_w, s_h = page.eval(strip)
+                self.assertAlmostEqual(top + h, s_top, delta=1)
+                self.assertAlmostEqual(left, s_left, delta=1)
+                self.assertAlmostEqual(w, s_w, delta=1)
+                self.assertGreaterEqual(top, 0)
+                self.assertLessEqual(s_top + s_h, height + 0.5)
+                self.assertAlmostEqual(w / h, 320 / 568, delta=0.01)
+                # As large as the window allows with the strip below it.
+                self.assertTrue(abs(h + s_h - height) <= 1 or abs(w - width) <= 1, (w, h))
 
     def test_a_clean_first_load_is_quiet_and_sound_starts_with_the_first_touch(self):
         b, page = self.open_with("allowing", autoplay=False)
