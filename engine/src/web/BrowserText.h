@@ -11,4 +11,7 @@ namespace eng::web {
 SDL_Surface* renderWithBrowserFonts(const std::string& text, int px, bool bold, int wrapWidth,
                                     int align);
 
+/// The width in pixels one line of `text` is drawn at by renderWithBrowserFonts.
+int browserTextWidth(const std::string& text, int px, bool bold);
+
 } // namespace eng::web
