@@ -6,9 +6,14 @@
 inline constexpr const char* APP_NAME = "skyvolt";
 /// The game's name as its title screen shows it (the desktop window's title).
 inline constexpr const char* GAME_TITLE = "ポムくんのフワリン";
+/// Stages 1 to this; the last one leads to the clear screen.
+inline constexpr int STAGE_COUNT = 20;
 inline constexpr const char* FONT_BOLD = "Arial-BoldMT";
-/// The promotion strip's captions, in design pixels.
+/// The promotion strip's captions, in design pixels: the size, the smallest a long caption
+/// shrinks to, and the width of a slot (the icons' pitch).
 inline constexpr float CAPTION_SIZE = 10;
+inline constexpr float CAPTION_MIN_SIZE = 8;
+inline constexpr float CAPTION_WIDTH = 77;
 
 inline constexpr const char* SOUND_CLICK = "cursor27.wav";
 inline constexpr const char* SOUND_CLAP = "Clapping_short.mp3";

@@ -20,6 +20,21 @@ class DBWrapper {
     /// SQLite's code for why the last openDB failed (SQLITE_OK after a success).
     static int lastOpenCode();
 
+    /// The save file's full path.
+    static std::string savePath();
+    /// Runs one statement of SQL on a connection from openDB, within the statement bound; false
+    /// with `error` filled (SQLite's text, or that the bound stopped it).
+    static bool exec(sqlite3* db, const std::string& sql, std::string& error);
+    /// Starts the bound afresh before stepping a prepared statement.
+    static void startStatement(sqlite3* db);
+    /// Why the last failure on `db` happened: SQLite's text, or that the bound stopped it.
+    static std::string errorText(sqlite3* db);
+    /// Why this launch's set-up of the save failed, "" when it did not: a later "no such
+    /// table" is only its consequence.
+    static const std::string& setupFailure();
+    /// The one clear line for progress that could not be saved: what, where and why.
+    static void reportUnsaved(const std::string& what, const std::string& reason);
+
   private:
     DBWrapper() = default;
 };

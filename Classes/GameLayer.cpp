@@ -16,7 +16,7 @@ GameLayer* g_instance = nullptr;
 
 constexpr float kBandTop = 120;   // the control band is y 0..120, edges included
 constexpr float kBandSplit = 160; // left half x < 160, right half x >= 160
-constexpr int kLastStage = 20;
+constexpr int kLastStage = STAGE_COUNT;
 constexpr float kFade = 0.5f;
 
 bool enginePaused() {
@@ -126,22 +126,33 @@ bool GameLayer::init(int stage) {
 }
 
 void GameLayer::onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event*) {
-    if (enginePaused()) return;
-    Manager* hud = Manager::getInstance();
+    const bool paused = enginePaused();
     for (eng::Touch* t : touches) {
         const eng::Vec2 p = t->getLocation();
         // A touch above the band ends the handling of this whole event.
         if (p.y > kBandTop) break;
-        heldTouchLifted = false;
-        if (p.x < kBandSplit) {
-            haikei->btnLeft();
-            touchId = t->getId();
-            if (hud) hud->dispLeft();
-        } else {
-            haikei->btnRight();
-            touchId = t->getId();
-            if (hud) hud->dispRight();
+        const bool right = p.x >= kBandSplit;
+        if (paused) {
+            // Pressed on resume if still down then: a thumb put on the pad while the dialog is
+            // up steers as soon as play goes on.
+            std::erase_if(pausedPresses, [&](const auto& d) { return d.first == t->getId(); });
+            pausedPresses.push_back({t->getId(), right});
+            continue;
         }
+        press(t->getId(), right);
+    }
+}
+
+void GameLayer::press(int id, bool right) {
+    heldTouchLifted = false;
+    touchId = id;
+    Manager* hud = Manager::getInstance();
+    if (right) {
+        haikei->btnRight();
+        if (hud) hud->dispRight();
+    } else {
+        haikei->btnLeft();
+        if (hud) hud->dispLeft();
     }
 }
 
@@ -150,9 +161,11 @@ void GameLayer::onTouchesMoved(const std::vector<eng::Touch*>&, eng::Event*) {}
 
 void GameLayer::onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event*) {
     if (enginePaused()) {
-        // Released on resume, so the control does not stick with no finger down.
-        for (eng::Touch* t : touches)
+        for (eng::Touch* t : touches) {
+            std::erase_if(pausedPresses, [&](const auto& d) { return d.first == t->getId(); });
+            // Released on resume, so the control does not stick with no finger down.
             if (t->getId() == touchId) heldTouchLifted = true;
+        }
         return;
     }
     for (eng::Touch* t : touches) {
@@ -224,7 +237,12 @@ void GameLayer::cancelPause() {
     auto* director = eng::Director::getInstance();
     if (director->isPaused()) director->resume();
     isPause = false;
-    if (heldTouchLifted && touchId != -1) {
+    if (!pausedPresses.empty()) {
+        // The latest press still down wins, as it would have without the pause.
+        const auto [id, right] = pausedPresses.back();
+        pausedPresses.clear();
+        press(id, right);
+    } else if (heldTouchLifted && touchId != -1) {
         heldTouchLifted = false;
         haikei->btnCancel();
         touchId = -1;
@@ -238,6 +256,8 @@ void GameLayer::no() {
 }
 
 void GameLayer::yes() {
+    // Giving up: a thumb on the pad must not launch the hero on the way out.
+    pausedPresses.clear();
     cancelPause();
     goLayer(1);
 }

@@ -1,6 +1,8 @@
 // The screen on which one stage is played: background, field, control band, HUD, pause dialog.
 #pragma once
 #include "eng/Engine.h"
+#include <utility>
+#include <vector>
 
 class Haikei;
 
@@ -55,6 +57,8 @@ class GameLayer : public eng::Layer {
     GameLayer() = default;
 
   private:
+    /// The control band's press: the side steers and lights; `id` is the holding touch.
+    void press(int id, bool right);
     // A game screen always needs its stage: the plain set-up stays out of reach.
     using eng::Layer::init;
     Haikei* haikei = nullptr;
@@ -66,4 +70,6 @@ class GameLayer : public eng::Layer {
     bool clearRecorded = false;
     // The finger holding a control was lifted while the game was paused.
     bool heldTouchLifted = false;
+    // Touches put down on the band while paused and still down: (touch id, right side).
+    std::vector<std::pair<int, bool>> pausedPresses;
 };

@@ -24,6 +24,19 @@ constexpr int kMaxDuplicateDraws = 200;
 
 constexpr int kSlots = 4;
 
+// What the draw's comparison lines may cost: names of thousands of bytes and a heavy weight made
+// one draw log megabytes in one frame. Each name is logged by its head, and one slot's draw
+// logs this many lines at most.
+constexpr size_t kLoggedNameBytes = 24;
+constexpr int kMaxLoggedLinesPerDraw = 40;
+
+std::string loggedName(const std::string& name) {
+    if (name.size() <= kLoggedNameBytes) return name;
+    size_t end = kLoggedNameBytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xc0) == 0x80) --end;
+    return name.substr(0, end) + "\u2026";
+}
+
 struct LocalEntry {
     const char* shortName;
     const char* caption;
@@ -113,6 +126,9 @@ void IconAd::onHttpRequest(eng::HttpClient*, eng::HttpResponse* response) {
         localIcon();
         return;
     }
+    // Redirects never go from HTTPS to plain HTTP, so the address asked for says how it came.
+    if (const eng::HttpRequest* request = response->getHttpRequest())
+        httpsOnly = request->getUrl().rfind("https://", 0) == 0;
     const std::vector<char>& data = *response->getResponseData();
     fillFromList(data.data(), data.size());
 }
@@ -177,15 +193,23 @@ void IconAd::randomIcon(Pool pool) {
         return;
     }
 
+    int lines = 0; // logged by this draw
+    auto mayLog = [&lines] {
+        if (lines == kMaxLoggedLinesPerDraw)
+            eng::log("IconAd: later comparisons of this draw not logged");
+        return lines++ < kMaxLoggedLinesPerDraw;
+    };
     for (int attempt = 0; attempt < kMaxDuplicateDraws; ++attempt) {
         size_t index = pool[static_cast<unsigned long>(draw()) % pool.size()];
         if (index >= entries.size()) continue;
         const std::string& candidate = names[index];
         bool duplicate = false;
         for (const std::string& name : dispNames) {
-            eng::log("disp:%s random:%s", name.c_str(), candidate.c_str());
+            if (mayLog())
+                eng::log("disp:%s random:%s", loggedName(name).c_str(),
+                         loggedName(candidate).c_str());
             if (name == candidate) {
-                eng::log("同じ");
+                if (mayLog()) eng::log("同じ");
                 duplicate = true;
                 break;
             }
@@ -199,7 +223,7 @@ void IconAd::randomIcon(Pool pool) {
 }
 
 void IconAd::placeTile(const std::vector<std::string>& fields) {
-    IconAdOne* tile = IconAdOne::create(fields, iconCount);
+    IconAdOne* tile = IconAdOne::create(fields, iconCount, httpsOnly);
     if (!tile) return;
     addChild(tile);
     ++iconCount;
@@ -228,7 +252,7 @@ void IconAd::localIcon() {
 }
 
 void IconAd::localName(const std::string& text, float x, float y) {
-    if (eng::Label* label = eng::Label::createWithSystemFont(text, FONT_BOLD, CAPTION_SIZE)) {
+    if (eng::Label* label = Util::createCaption(text)) {
         label->setPosition(x, y);
         addChild(label);
     }

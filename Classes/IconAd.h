@@ -50,6 +50,8 @@ class IconAd : public eng::Sprite {
     static long draw();
 
     int iconCount = 0;
+    // The list came over HTTPS: so must its pictures.
+    bool httpsOnly = false;
     std::vector<std::string> dispNames;
     // The entry lines of the current list; the pool indexes them instead of copying lines.
     std::vector<std::string> entries;

@@ -4,6 +4,7 @@
 #include "Util.h"
 #include "eng/PictureWorker.h"
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <new>
 
@@ -12,18 +13,25 @@ namespace {
 // bomb (a few KiB of PNG that inflate to gigabytes), so it is refused before decoding.
 constexpr unsigned kMaxIconSide = 1024;
 constexpr double kDecodeBudgetSeconds = 0.2;
+
+bool isHttps(const std::string& url) {
+    static const char kScheme[] = "https://";
+    if (url.size() < sizeof kScheme - 1) return false;
+    for (size_t i = 0; i + 1 < sizeof kScheme; ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
+    return true;
+}
+
+// Where the address's own part starts, after its scheme, host and port: "-hd" in "cdn-hd.example"
+// names the server, not the picture. The end of the address when it has no path.
+size_t pathStart(const std::string& url) {
+    size_t scheme = url.find("://");
+    size_t host = scheme == std::string::npos ? 0 : scheme + 3;
+    size_t path = url.find_first_of("/?#", host);
+    return path == std::string::npos ? url.size() : path;
+}
 // The icon's square in design pixels: the slot pitch of 77 less the gap of 20 between icons.
 constexpr float kSlotSide = 57.0f;
-// Captions sit under a 77-pixel slot; a longer text could only make an enormous texture.
-constexpr size_t kMaxCaptionBytes = 96;
-
-// Cuts at a character boundary so that the label never sees half a UTF-8 sequence we made.
-std::string shortCaption(const std::string& text) {
-    if (text.size() <= kMaxCaptionBytes) return text;
-    size_t end = kMaxCaptionBytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
-    return text.substr(0, end);
-}
 } // namespace
 
 IconAdOne::IconAdOne(std::string image, std::string link, std::string title, std::string flag,
@@ -32,17 +40,20 @@ IconAdOne::IconAdOne(std::string image, std::string link, std::string title, std
       newFlag(std::move(flag)), iconNo(slot) {
     // The list names the high-resolution picture; normal screens fetch the one without "-hd".
     if (!Util::isRetina()) {
-        auto hd = imageUrl.find("-hd");
+        auto hd = imageUrl.find("-hd", pathStart(imageUrl));
         if (hd != std::string::npos) imageUrl.erase(hd, 3);
     }
 }
 
-IconAdOne* IconAdOne::create(std::vector<std::string> fields, int slot) {
+IconAdOne* IconAdOne::create(std::vector<std::string> fields, int slot, bool httpsOnly) {
     if (fields.size() < 6) return nullptr;
     auto* tile = new (std::nothrow) IconAdOne(fields[1], fields[2], fields[3], fields[4], slot);
     if (tile && tile->init()) {
         // Sent only once the tile is sure to live: the request holds a reference to it.
-        tile->startDownload();
+        if (!httpsOnly || isHttps(tile->imageUrl))
+            tile->startDownload();
+        else
+            eng::log("IconAd: a picture not over https on an https list is not fetched");
         tile->autorelease();
         return tile;
     }
@@ -106,8 +117,7 @@ void IconAdOne::showPicture(eng::Pixels&& pixels) {
     menu->setPosition(x, 43);
     addChild(menu);
 
-    if (eng::Label* caption =
-            eng::Label::createWithSystemFont(shortCaption(iconTitle), FONT_BOLD, CAPTION_SIZE)) {
+    if (eng::Label* caption = Util::createCaption(iconTitle)) {
         caption->setPosition(x, 8);
         addChild(caption);
     }

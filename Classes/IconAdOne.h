@@ -10,7 +10,9 @@ class IconAdOne : public eng::Sprite {
   public:
     /// A tile for one list entry (fields 1 to 4 are used; fewer than 6 fields give null) in
     /// slot 0..3. Autoreleased; its download is under way and keeps it alive until answered.
-    static IconAdOne* create(std::vector<std::string> fields, int slot);
+    /// `httpsOnly` (a list that came over HTTPS): a picture at any other address is not fetched
+    /// and the slot stays blank, as browsers treat mixed content.
+    static IconAdOne* create(std::vector<std::string> fields, int slot, bool httpsOnly = false);
     /// The picture's answer: the icon, caption and badge, or nothing if it is no usable picture.
     void onGetPng(eng::HttpClient* client, eng::HttpResponse* response);
     /// The tap: the button sound, then the link handed to the host as it is.

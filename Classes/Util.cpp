@@ -1,8 +1,30 @@
 #include "Util.h"
+#include "Constants.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
 #include "eng/Sprite.h"
 #include "eng/View.h"
+
+namespace {
+// No caption of this many bytes fits a slot even at the smallest size: the rest would only make
+// the first drawing of the label (before it is fitted) an enormous texture.
+constexpr size_t kMaxCaptionBytes = 96;
+
+// Cuts at a character boundary so that the label never sees half a UTF-8 sequence we made.
+std::string shortCaption(const std::string& text) {
+    if (text.size() <= kMaxCaptionBytes) return text;
+    size_t end = kMaxCaptionBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
+    return text.substr(0, end);
+}
+} // namespace
+
+eng::Label* Util::createCaption(const std::string& text) {
+    eng::Label* label =
+        eng::Label::createWithSystemFont(shortCaption(text), FONT_BOLD, CAPTION_SIZE);
+    if (label) label->fitWidth(CAPTION_WIDTH, CAPTION_MIN_SIZE);
+    return label;
+}
 
 eng::MenuItem* Util::createMenuItem(const char* image, const eng::MenuItem::Callback& callback) {
     eng::Sprite* normal = eng::Sprite::create(image);

@@ -1,5 +1,6 @@
 // Small helpers the screens share: picture buttons, text splitting, sound effects, screen density.
 #pragma once
+#include "eng/Label.h"
 #include "eng/Menu.h"
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ class Util {
     static void sound(const char* file);
     /// Sets the effects volume (0..1, for every effect, and it stays set), then plays once.
     static void sound(const char* file, float volume);
+    /// A caption of the promotion strip, fitted to its slot as drawn: smaller down to a readable
+    /// size, then cut with "…". Autoreleased; null when the label cannot be made.
+    static eng::Label* createCaption(const std::string& text);
     /// True when the view's frame is at least 640 device pixels high; false without a view.
     static bool isRetina();
 };

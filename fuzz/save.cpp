@@ -9,16 +9,28 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
 namespace {
+std::string g_folder;
+
+void removeFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(g_folder, ec);
+}
+
 std::string folder() {
     // tmpfs where there is one: the save syncs on every write, which a disk makes slow.
-    char tmpl[] = "/dev/shm/skyvolt-fuzz-save-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
+    const char* base = std::getenv("SKYVOLT_FUZZ_SCRATCH");
+    std::string tmpl = std::string(base && *base ? base : "/dev/shm") + "/skyvolt-fuzz-save-XXXXXX";
+    const char* dir = mkdtemp(tmpl.data());
     if (!dir) std::abort();
-    return std::string(dir) + "/";
+    g_folder = dir;
+    // libFuzzer ends a run with exit(): the folder goes with it.
+    std::atexit(removeFolder);
+    return g_folder + "/";
 }
 } // namespace
 

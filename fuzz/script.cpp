@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (ok != error.empty()) std::abort();
     if (!ok && error.rfind("script line ", 0) != 0) std::abort();
     for (auto& c : out)
-        if (c.frame < 0 || c.line < 1) std::abort();
+        if (c.frame < 0 || c.frame > eng::kMaxScriptFrame || c.line < 1) std::abort();
     return 0;
 }

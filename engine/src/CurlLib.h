@@ -45,7 +45,8 @@ class CurlLibrary : public CurlLib {
 
   private:
     CurlLibrary() = default;
-    void* handle_ = nullptr;
+    // Only where libcurl is opened at run time (the desktop); the phone links it.
+    [[maybe_unused]] void* handle_ = nullptr;
 };
 
 } // namespace eng

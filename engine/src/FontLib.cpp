@@ -37,7 +37,8 @@ bool load(FontLib& f) {
               bind(ttf, "TTF_GlyphIsProvided32", f.glyphIsProvided32) &&
               bind(ttf, "TTF_SetFontWrappedAlign", f.setFontWrappedAlign) &&
               bind(ttf, "TTF_RenderUTF8_Blended_Wrapped", f.renderUtf8BlendedWrapped) &&
-              bind(fc, "FcInit", g_fcInit) && bind(fc, "FcNameParse", f.fcNameParse) &&
+              bind(ttf, "TTF_SizeUTF8", f.sizeUtf8) && bind(fc, "FcInit", g_fcInit) &&
+              bind(fc, "FcNameParse", f.fcNameParse) &&
               bind(fc, "FcConfigSubstitute", f.fcConfigSubstitute) &&
               bind(fc, "FcDefaultSubstitute", f.fcDefaultSubstitute) &&
               bind(fc, "FcFontMatch", f.fcFontMatch) &&
@@ -57,6 +58,7 @@ bool load(FontLib& f) {
     f.glyphIsProvided32 = TTF_GlyphIsProvided32;
     f.setFontWrappedAlign = TTF_SetFontWrappedAlign;
     f.renderUtf8BlendedWrapped = TTF_RenderUTF8_Blended_Wrapped;
+    f.sizeUtf8 = TTF_SizeUTF8;
 #ifdef SKYVOLT_FONTCONFIG
     f.fcInit = FcInit;
     f.fcNameParse = FcNameParse;

@@ -20,6 +20,7 @@ struct FontLib {
     decltype(&TTF_GlyphIsProvided32) glyphIsProvided32;
     decltype(&TTF_SetFontWrappedAlign) setFontWrappedAlign;
     decltype(&TTF_RenderUTF8_Blended_Wrapped) renderUtf8BlendedWrapped;
+    decltype(&TTF_SizeUTF8) sizeUtf8;
 #ifdef SKYVOLT_FONTCONFIG
     decltype(&FcInit) fcInit;
     decltype(&FcNameParse) fcNameParse;

@@ -125,6 +125,9 @@ void HttpClient::Impl::start(Job* job) {
     curl->easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect);
     curl->easy_setopt(c, CURLOPT_TIMEOUT, total);
     curl->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // Whatever encodings this libcurl decodes (gzip, deflate, maybe brotli and zstd); the cap on
+    // the body in onData counts the decoded bytes, so a small bomb is refused all the same.
+    curl->easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     curl->easy_setopt(c, CURLOPT_WRITEFUNCTION, onData);
     curl->easy_setopt(c, CURLOPT_WRITEDATA, job);
     curl->easy_setopt(c, CURLOPT_XFERINFOFUNCTION, onProgress);

@@ -1,6 +1,5 @@
 #include "eng/Label.h"
 #include "FontLib.h"
-#include "FreedPages.h"
 #ifdef __ANDROID__
 #include "android/AndroidFonts.h"
 #endif
@@ -12,6 +11,8 @@
 #ifdef __EMSCRIPTEN__
 #include "web/BrowserText.h"
 #endif
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -232,7 +233,6 @@ TTF_Font* openFont(const FontLib& ttf, const FontFile& f, int px) {
 // known as such (said once).
 void closeFonts() {
     auto& fonts = state().open;
-    bool closed = false;
     for (auto it = fonts.begin(); it != fonts.end();) {
         if (!it->second) {
             ++it;
@@ -240,11 +240,11 @@ void closeFonts() {
         }
         fontLib()->closeFont(it->second); // loaded, as the font was opened through it
         it = fonts.erase(it);
-        closed = true;
     }
-    const bool unloaded = unloadFontLib();
-    // FreeType copied the faces' tables into the heap, fontconfig its configuration.
-    if (closed || unloaded) giveBackFreedPages();
+    // The pages freed here are given back by the main thread's next trim (the texture cache's,
+    // as a screen goes): trimming here too did not lower the trips' peak, and two trims at
+    // once are not safe under the sanitizers.
+    unloadFontLib();
 }
 
 int pixelSize(float size) {
@@ -262,6 +262,48 @@ bool coversText(const FontLib& ttf, TTF_Font* font, const std::string& text) {
         if (!ttf.glyphIsProvided32(font, cp)) return false;
     }
     return true;
+}
+
+// The font that draws `text` at `px` pixels: the named one, or the fallback where the named one
+// lacks a glyph. Null when neither opens.
+TTF_Font* fontFor(const FontLib& ttf, const std::string& name, const std::string& text, int px,
+                  FontFile& file) {
+    file = resolve(name);
+    TTF_Font* f = openFont(ttf, file, px);
+    if (!f || !coversText(ttf, f, text)) {
+        file = fallbackFont();
+        f = openFont(ttf, file, px);
+    }
+    return f;
+}
+
+// Marks, joiners, variation selectors and skin tones belong to the character before them.
+bool joinsPrevious(uint32_t cp) {
+    return (cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) ||
+           (cp >= 0x20D0 && cp <= 0x20FF) || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) ||
+           (cp >= 0xFE20 && cp <= 0xFE2F) || (cp >= 0x1F3FB && cp <= 0x1F3FF) ||
+           (cp >= 0xE0020 && cp <= 0xE007F) || (cp >= 0xE0100 && cp <= 0xE01EF) || cp == 0x3099 ||
+           cp == 0x309A;
+}
+
+// Byte offsets after which the text may be cut, in order (a broken byte counts as a character).
+std::vector<size_t> cutPoints(const std::string& text) {
+    std::vector<size_t> cuts;
+    bool afterJoiner = false;
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = 0;
+        size_t n = utf8SequenceAt(text, i, cp);
+        if (n == 0) n = 1, cp = 0xFFFD;
+        if (i > 0 && !joinsPrevious(cp) && !afterJoiner) cuts.push_back(i);
+        afterJoiner = cp == 0x200D;
+        i += n;
+    }
+    return cuts;
+}
+
+std::string withEllipsis(const std::string& text, size_t end) {
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
+    return text.substr(0, end) + "\u2026";
 }
 
 Texture* textTexture(const FontLib& ttf, TTF_Font* font, const std::string& text, int align,
@@ -356,12 +398,8 @@ void Label::render() {
     if (!ttf) return; // said once, in fonts()
     float scale = Director::getInstance()->getContentScaleFactor();
     int px = pixelSize(size_);
-    FontFile file = resolve(font_);
-    TTF_Font* f = openFont(*ttf, file, px);
-    if (!f || !coversText(*ttf, f, text_)) {
-        file = fallbackFont();
-        f = openFont(*ttf, file, px);
-    }
+    FontFile file;
+    TTF_Font* f = fontFor(*ttf, font_, text_, px, file);
     fonts(); // what opening said
 #ifdef __EMSCRIPTEN__
     // The page ships fonts cut to the game's own texts; the browser's fonts show the rest.
@@ -424,6 +462,54 @@ void Label::renderWithBrowser() {
     show(t);
 }
 #endif
+
+bool Label::fitWidth(float maxWidth, float minSize) {
+    if (text_.empty() || getContentSize().width <= maxWidth) return false;
+    const FontLib* ttf = fonts();
+    if (!ttf) return false;
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const int limit = static_cast<int>(std::floor(maxWidth * scale));
+    // Widths as the text will be drawn: its own font or the fallback, at that pixel size.
+    auto width = [&](const std::string& text, int px) {
+        FontFile file;
+        TTF_Font* f = fontFor(*ttf, font_, text, px, file);
+#ifdef __EMSCRIPTEN__
+        // As render() draws it: with the browser's fonts what the shipped ones lack.
+        if (!f || !coversText(*ttf, f, text))
+            return web::browserTextWidth(text, px, font_.find("Bold") != std::string::npos);
+#endif
+        int w = 0, h = 0;
+        if (!f || ttf->sizeUtf8(f, text.c_str(), &w, &h) != 0) return INT_MAX;
+        return w;
+    };
+    int px = pixelSize(size_);
+    const int floorPx = std::min(px, pixelSize(minSize));
+    int w = width(text_, px);
+    // Glyph widths are not quite proportional to the size: step down until it fits.
+    while (w > limit && px > floorPx && w != INT_MAX) {
+        px = std::clamp(static_cast<int>(static_cast<long long>(px) * limit / w), floorPx, px - 1);
+        w = width(text_, px);
+    }
+    size_ = static_cast<float>(px) / scale;
+    bool cut = false;
+    if (w > limit) {
+        // The longest head of the text that fits with the ellipsis after it, cut only where a
+        // character starts that does not belong to the one before it.
+        const std::vector<size_t> cuts = cutPoints(text_);
+        size_t lo = 0, hi = cuts.size(); // cuts[0..lo) fit
+        while (lo < hi) {
+            size_t mid = (lo + hi) / 2;
+            if (width(withEllipsis(text_, cuts[mid]), px) <= limit)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        text_ = withEllipsis(text_, lo > 0 ? cuts[lo - 1] : 0);
+        cut = true;
+    }
+    render();
+    return cut;
+}
 
 LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& charMapFile,
                                float itemWidth, float itemHeight, int startChar) {

@@ -8,6 +8,28 @@ namespace {
 
 constexpr const char* kReplacement = "\xEF\xBF\xBD";
 
+// Invisible characters that steer how the text around them is shown: the direction marks,
+// embeddings, overrides and isolates (U+202E makes "d\u202Egnp.exe" read "dexe.png"), the
+// zero-width spaces and joiners, the soft hyphen, the byte order mark.
+bool isFormatControl(uint32_t cp) {
+    return cp == 0x00ad || cp == 0x061c || cp == 0x180e || (cp >= 0x200b && cp <= 0x200f) ||
+           (cp >= 0x202a && cp <= 0x202e) || (cp >= 0x2060 && cp <= 0x2064) ||
+           (cp >= 0x2066 && cp <= 0x206f) || cp == 0xfeff || (cp >= 0xfff9 && cp <= 0xfffb);
+}
+
+// Pictographs that a zero-width joiner may join into one emoji (roughly Extended_Pictographic).
+bool isPictograph(uint32_t cp) {
+    return (cp >= 0x1f000 && cp <= 0x1faff) || (cp >= 0x2600 && cp <= 0x27bf) ||
+           (cp >= 0x2300 && cp <= 0x23ff) || (cp >= 0x2b00 && cp <= 0x2bff) || cp == 0x00a9 ||
+           cp == 0x00ae || cp == 0x203c || cp == 0x2049 || cp == 0x2122;
+}
+
+// What may stand between a pictograph and the joiner after it: the emoji presentation selector
+// and the skin tones.
+bool isEmojiModifier(uint32_t cp) {
+    return cp == 0xfe0f || (cp >= 0x1f3fb && cp <= 0x1f3ff);
+}
+
 } // namespace
 
 size_t utf8SequenceAt(const std::string& text, size_t i, uint32_t& cp) {
@@ -56,14 +78,24 @@ std::string validUtf8(const std::string& text) {
 std::string printable(const std::string& text) {
     std::string out;
     out.reserve(text.size());
+    bool afterPictograph = false; // the last character (modifiers aside) was a pictograph
     for (size_t i = 0; i < text.size();) {
         uint32_t cp = 0;
         size_t n = utf8SequenceAt(text, i, cp);
         if (n == 0) {
             out += kReplacement;
+            afterPictograph = false;
             ++i;
             continue;
         }
+        bool escape = isFormatControl(cp);
+        if (cp == 0x200d && afterPictograph) {
+            // A joiner inside an emoji (a family, a profession) is part of it.
+            uint32_t next = 0;
+            escape = !(i + n < text.size() && utf8SequenceAt(text, i + n, next) > 0 &&
+                       isPictograph(next));
+        }
+        if (!isEmojiModifier(cp)) afterPictograph = isPictograph(cp);
         char buf[16];
         if (cp == '\n')
             out += "\\n";
@@ -79,12 +111,26 @@ std::string printable(const std::string& text) {
         } else if (cp >= 0x80 && cp <= 0x9f) {
             std::snprintf(buf, sizeof buf, "\\u{%02x}", static_cast<unsigned>(cp));
             out += buf;
+        } else if (escape) {
+            std::snprintf(buf, sizeof buf, "\\u{%04x}", static_cast<unsigned>(cp));
+            out += buf;
         } else {
             out.append(text, i, n);
         }
         i += n;
     }
     return out;
+}
+
+std::string terminalLine(const std::string& text) {
+    std::string out = printable(text);
+    if (out.size() <= kTerminalLineBytes) return out;
+    // The escapes are ASCII, so only a multi-byte character can straddle the cut.
+    size_t cut = kTerminalLineBytes;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    const size_t left = out.size() - cut;
+    out.resize(cut);
+    return out + "... (" + std::to_string(left) + " more bytes)";
 }
 
 } // namespace eng

@@ -43,6 +43,7 @@ const char* const kOptions =
 
 int main(int argc, char** argv) {
     eng::RunOptions options;
+    options.stageCount = STAGE_COUNT;
     std::string error;
     if (!eng::parseCommandLine(argc, argv, options, error)) {
         std::fprintf(stderr, "skyvolt: %s\n", error.c_str());

@@ -1,5 +1,6 @@
 // Browser entry: the page passes the command line; settings come from the page, pictures and
 // sounds from the preloaded data file, the save folder from IndexedDB.
+#include "Constants.h"
 #include "GameApplication.h"
 #include "GameLayer.h"
 #include "GameSettings.h"
@@ -31,6 +32,7 @@ EM_JS(void, reportStartFailure, (), {
 
 int main(int argc, char** argv) {
     eng::RunOptions options;
+    options.stageCount = STAGE_COUNT;
     std::string error;
     if (!eng::parseCommandLine(argc, argv, options, error)) {
         eng::log("web: %s", error.c_str());

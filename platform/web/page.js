@@ -42,8 +42,10 @@
   }
   if (script) args.push("--script", "/input/" + script);
   // A recorded run starts on its stage, as the headless runtime's --stage does.
+  var STAGES = 20;
   var stage = new URLSearchParams(window.location.search).get("stage");
-  if (stage !== null && /^[0-9]{1,2}$/.test(stage)) args.push("--stage", stage);
+  var stageRefused = stage !== null && !(/^[0-9]{1,2}$/.test(stage) && +stage >= 1 && +stage <= STAGES);
+  if (stage !== null && !stageRefused) args.push("--stage", stage);
 
   var failed = false, blocked = false;
   function fail(text) {
@@ -89,18 +91,23 @@
     printErr: function (line) { console.warn(line); },
     skyvoltPage: {notice: notice, block: block, unblock: unblock, layout: fit},
     setStatus: function (text) {
-      if (blocked) return;
+      if (failed || blocked) return; // the message stays
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
       if (m) {
         progress.value = Number(m[1]) / Number(m[2]);
         statusText.textContent = "読み込み中… " + Math.round(progress.value * 100) + "%";
-      } else if (!text && !failed) {
+      } else if (!text) {
         loading.hidden = true;
       }
     },
     skyvoltFailed: function () { fail("ゲームを始められませんでした。"); },
     onAbort: function () { fail("ゲームが止まりました。ページを読み込み直してください。"); }
   };
+  // A stage the game does not have would open an empty field with no goal.
+  if (stageRefused) {
+    Module.noInitialRun = true;
+    fail("ステージ「" + stage + "」はありません。1 から " + STAGES + " までです。");
+  }
   // Browsers keep sound off until the player touches the page, and count only the end of a
   // touch (not its start) as that touch: SDL resumes its sound on touchstart, which is refused,
   // so the page resumes it on the events that do count, until it runs.

@@ -122,4 +122,45 @@ TEST(GameplayRun, BackKeyPausesAndTheNoButtonResumesWithTheHeroInPlace) {
     for (const Json& s : eventsOf(r.trace, "scene")) EXPECT_NE(s["layer"].str(), "ResultLayer");
 }
 
+// A thumb put on the left pad while the dialog was up did nothing after "no" until it was lifted
+// and pressed again: the hero flew straight on and the pad stayed dark.
+TEST(GameplayRun, ThumbOnThePadDuringThePauseSteersAtOnceAfterNo) {
+    struct Case {
+        const char* name;
+        const char* hold; // the left pad held until frame 100, the pause at 35
+    };
+    const Case cases[] = {
+        {"put down while paused", "10 tap 240 60\n37 down 1 80 60\n"},
+        {"lifted and put down again while paused", "30 down 1 80 60\n36 up 1 80 60\n"
+                                                   "38 down 1 80 60\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RunResult r = play(dir, std::string(c.hold) +
+                                    "35 key 6\n40 tap 104 257\n" // "no"
+                                    "42 dump " +
+                                    dir.file("resumed.json") +
+                                    "\n"
+                                    "60 dump " +
+                                    dir.file("later.json") +
+                                    "\n"
+                                    "100 up 1 80 60\n101 quit\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(eventsOf(r.trace, "resume").size(), 1u);
+        EXPECT_EQ(eventsOf(r.trace, "resume")[0]["frame"].num(), 41);
+        const Json resumed = readDump(dir.file("resumed.json"));
+        const Json later = readDump(dir.file("later.json"));
+        const Json* pad = findNode(resumed["root"], [](const Json& n) {
+            return n["image"].str() == "game_btn_push.png" && !n["flipX"].b;
+        });
+        ASSERT_NE(pad, nullptr);
+        EXPECT_EQ((*pad)["opacity"].num(), 255) << "the left pad is lit";
+        const Json* h0 = byClass(resumed["root"], "Player");
+        const Json* h1 = byClass(later["root"], "Player");
+        ASSERT_TRUE(h0 && h1);
+        EXPECT_LT((*h1)["x"].num(), (*h0)["x"].num() - 50) << "the hero steers left";
+    }
+}
+
 } // namespace

@@ -18,7 +18,8 @@ Row readRow(const std::string& db) {
     sqlite3* h = nullptr;
     if (sqlite3_open_v2(db.c_str(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(h, "select id, no, visit_cnt from user_table", -1, &st, nullptr) == SQLITE_OK &&
+        if (sqlite3_prepare_v2(h, "select id, no, visit_cnt from user_table", -1, &st, nullptr) ==
+                SQLITE_OK &&
             sqlite3_step(st) == SQLITE_ROW)
             r = {sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), sqlite3_column_int(st, 2)};
         sqlite3_finalize(st);
@@ -85,7 +86,9 @@ TEST(Launch, FrameHeightPicksThePictureFolder) {
     struct Case {
         const char* size;
         const char* line;
-    } cases[] = {{"360x640", "-- Retina --"}, {"360x639", "-- normal --"}, {"1080x1920", "-- Retina --"},
+    } cases[] = {{"360x640", "-- Retina --"},
+                 {"360x639", "-- normal --"},
+                 {"1080x1920", "-- Retina --"},
                  {"320x480", "-- normal --"}};
     for (auto& c : cases) {
         TempDir data;
@@ -98,7 +101,8 @@ TEST(Launch, FrameHeightPicksThePictureFolder) {
 TEST(Launch, TapOnHelpClicksOnceAndFadesToTitle) {
     TempDir data;
     writeText(data.file("s.txt"), "2 tap 160 284\n");
-    RunResult r = runSkyvolt({"--headless", "--frames", "45", "--data-dir", data.path(), "--script", data.file("s.txt")});
+    RunResult r = runSkyvolt({"--headless", "--frames", "45", "--data-dir", data.path(), "--script",
+                              data.file("s.txt")});
     ASSERT_EQ(r.status, 0) << r.err;
     auto sounds = eventsOf(r.trace, "sound");
     ASSERT_EQ(sounds.size(), 1u);
@@ -112,16 +116,19 @@ TEST(Launch, TapOnHelpClicksOnceAndFadesToTitle) {
 
 TEST(Launch, ScreenshotAndDumpShowTheFrameAsDrawn) {
     TempDir data;
-    writeText(data.file("s.txt"), "1 screenshot " + data.file("shot.png") + "\n1 dump " + data.file("d.json") + "\n");
-    RunResult r = runSkyvolt({"--headless", "--no-draw", "--frames", "3", "--data-dir", data.path(), "--script",
-                              data.file("s.txt"), "--frame-size", "480x800"});
+    writeText(data.file("s.txt"),
+              "1 screenshot " + data.file("shot.png") + "\n1 dump " + data.file("d.json") + "\n");
+    RunResult r = runSkyvolt({"--headless", "--no-draw", "--frames", "3", "--data-dir", data.path(),
+                              "--script", data.file("s.txt"), "--frame-size", "480x800"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_TRUE(fs::exists(data.file("shot.png")));
     std::string png = readText(data.file("shot.png"));
     ASSERT_GT(png.size(), 24u);
     auto be32 = [&](size_t at) {
-        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
-               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+        return (static_cast<unsigned char>(png[at]) << 24) |
+               (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) |
+               static_cast<unsigned char>(png[at + 3]);
     };
     EXPECT_EQ(be32(16), 480u);
     EXPECT_EQ(be32(20), 800u);
@@ -140,14 +147,20 @@ TEST(Launch, BadOptionOrScriptStopsBeforeTheFirstFrame) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--colour"), std::string::npos) << bad.err;
     writeText(data.file("s.txt"), "0 tap 1 2\n1 jump 3\n");
-    RunResult script = runSkyvolt({"--headless", "--data-dir", data.path(), "--script", data.file("s.txt")});
+    RunResult script =
+        runSkyvolt({"--headless", "--data-dir", data.path(), "--script", data.file("s.txt")});
     EXPECT_EQ(script.status, 2);
     EXPECT_NE(script.err.find("line 2"), std::string::npos) << script.err;
     EXPECT_TRUE(eventsOf(script.trace, "scene").empty());
     EXPECT_FALSE(fs::exists(data.file("tavuro.db"))) << "nothing ran";
-    RunResult setting = runSkyvolt({"--headless", "--frames", "1", "--set", "no_such_key=1"}, false);
+    RunResult setting =
+        runSkyvolt({"--headless", "--frames", "1", "--set", "no_such_key=1"}, false);
     EXPECT_EQ(setting.status, 2);
     EXPECT_NE(setting.err.find("no_such_key"), std::string::npos) << setting.err;
+    // The real binary knows how many stages there are: 21 opened an empty field with no goal.
+    RunResult stage = runSkyvolt({"--headless", "--frames", "1", "--stage", "21"}, false);
+    EXPECT_EQ(stage.status, 2);
+    EXPECT_NE(stage.err.find("no stage 21"), std::string::npos) << stage.err;
 }
 
 // --help and --version answer on stdout and run nothing, wherever they stand after good options.
@@ -186,6 +199,26 @@ TEST(LaunchFaults, UnwritableDataFolder) {
     EXPECT_EQ(firstScene(r), "HelpLayer");
 }
 
+// The kernel refuses every byte written (a file size limit of 0 stands in for a full disk):
+// the first launch says in plain words that nothing is saved, where, and why.
+TEST(LaunchFaults, FirstLaunchWhereNothingCanBeWrittenSaysSoOnceForEachSave) {
+    TempDir data, io;
+    const std::string trace = io.file("trace.jsonl");
+    // The trace goes through a pipe, which the limit does not touch.
+    const std::string cmd = "(ulimit -f 0; trap '' XFSZ; exec '" + std::string(SKYVOLT_BINARY) +
+                            "' --headless --no-draw --frames 5 --data-dir '" + data.path() +
+                            "' --trace /dev/stdout 2>/dev/null) | cat > '" + trace + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    RunResult r;
+    r.trace = readJsonLines(trace);
+    EXPECT_TRUE(hasPrefix(r, "テーブル作成失敗 : "));
+    EXPECT_TRUE(hasPrefix(r, "save: could not write the new save to " + data.file("tavuro.db") + ": "));
+    EXPECT_TRUE(hasPrefix(r, "save: could not write the launch count to " + data.file("tavuro.db") + ": "));
+    for (const std::string& line : logLines(r))
+        EXPECT_EQ(line.find("no such table"), std::string::npos) << line;
+    EXPECT_EQ(firstScene(r), "HelpLayer");
+}
+
 TEST(LaunchFaults, SaveFileThatIsNotADatabaseIsLeftAlone) {
     TempDir data;
     std::string junk(4096, '\x5a');
@@ -194,14 +227,17 @@ TEST(LaunchFaults, SaveFileThatIsNotADatabaseIsLeftAlone) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(hasLine(r, "テーブル作成失敗 : file is not a database"));
     EXPECT_FALSE(eventsOf(r.trace, "scene").empty());
-    EXPECT_EQ(readText(data.file("tavuro.db")), junk) << "a save we cannot read is never overwritten";
+    EXPECT_EQ(readText(data.file("tavuro.db")), junk)
+        << "a save we cannot read is never overwritten";
 }
 
 TEST(LaunchFaults, MissingTableScript) {
     TempDir data, assets;
-    for (const char* d : {"Retina", "normal"}) fs::create_directory_symlink(fs::path(SKYVOLT_SOURCE_ASSETS) / d, assets.file(d));
+    for (const char* d : {"Retina", "normal"})
+        fs::create_directory_symlink(fs::path(SKYVOLT_SOURCE_ASSETS) / d, assets.file(d));
     for (auto& e : fs::directory_iterator(SKYVOLT_SOURCE_ASSETS))
-        if (e.is_regular_file()) fs::create_symlink(e.path(), assets.file(e.path().filename().string()));
+        if (e.is_regular_file())
+            fs::create_symlink(e.path(), assets.file(e.path().filename().string()));
     setenv("SKYVOLT_ASSETS", assets.path().c_str(), 1);
     RunResult r = launch(data.path());
     unsetenv("SKYVOLT_ASSETS");

@@ -8,8 +8,8 @@ using namespace testing_support;
 
 namespace {
 
-TEST(RuntimeEnd, TermAndIntEndTheRunCleanlyWithTheTraceClosed) {
-    for (int sig : {SIGTERM, SIGINT}) {
+TEST(RuntimeEnd, TermIntAndHangUpEndTheRunCleanlyWithTheTraceClosed) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(sig);
         TempDir dir;
         std::string trace = dir.file("trace.jsonl");

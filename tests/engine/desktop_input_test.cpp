@@ -2,6 +2,7 @@
 // Enter and Up paused; now only the back keys reach the game, and the thumbs act only when asked.
 #include "runtime/DesktopInput.h"
 #include "runtime/FramePacer.h"
+#include "runtime/PointerInput.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -159,6 +160,62 @@ TEST(DesktopInput, ControllerPluggedInLaterSteersAndHasTheBackKey) {
     pad.detach();
     pump(in);
     EXPECT_EQ(r.got, (Lines{"down 100 80,60", "up 100 80,60"}));
+}
+
+SDL_Event mouseButton(bool down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event mouseDrag(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.state = SDL_BUTTON_LMASK;
+    e.motion.x = x;
+    e.motion.y = y;
+    return e;
+}
+
+// A button held on a pad while the window was minimised lost its release, and SDL then took the
+// first click on "no" for a second press: the click vanished. On return, a button that is no
+// longer down is released, and the click whose press SDL dropped comes through whole.
+TEST(PointerInput, ButtonLetGoWhileAwayIsReleasedOnReturnAndTheNextClickCounts) {
+    struct Case {
+        const char* name;
+        bool heldAtReturn; // the player still holds the button when the window is back
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"let go while away",
+         false,
+         {"down 0 80,60", "up 0 80,60", "returned", "down 0 104,257", "up 0 104,257"}},
+        {"still held at the return", true, {"down 0 80,60", "returned", "up 0 104,257"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines got;
+        eng::runtime::PointerInput::LeftButton button{c.heldAtReturn, true};
+        eng::runtime::PointerInput in(
+            [&](eng::TouchPhase ph, int id, eng::Vec2 p) {
+                const char* name = ph == eng::TouchPhase::Began   ? "down"
+                                   : ph == eng::TouchPhase::Moved ? "move"
+                                                                  : "up";
+                got.push_back(std::string(name) + " " + std::to_string(id) + " " +
+                              std::to_string(static_cast<int>(p.x)) + "," +
+                              std::to_string(static_cast<int>(p.y)));
+            },
+            [](float x, float y) { return eng::Vec2(x, y); }, {}, {}, [&] { return button; });
+        in.handle(mouseButton(true, 80, 60));
+        in.returned();
+        got.push_back("returned");
+        if (!c.heldAtReturn) in.handle(mouseDrag(100, 200)); // SDL still thinks it is down
+        in.handle(mouseButton(false, 104, 257));             // all SDL passes of the click
+        EXPECT_EQ(got, c.expected);
+    }
 }
 
 TEST(FramePacer, PausedFramesComeFourASecondButInputIsAnsweredAtOnce) {

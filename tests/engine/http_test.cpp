@@ -4,6 +4,7 @@
 #include "StallingServer.h"
 #include <atomic>
 #include <chrono>
+#include <libdeflate.h>
 #include <thread>
 
 using namespace eng;
@@ -58,6 +59,52 @@ TEST_F(HttpTest, ErrorStatusAndRefusedConnectionAreFailures) {
     EXPECT_EQ(notFound.code, 404);
     EXPECT_EQ(refused.calls, 1);
     EXPECT_FALSE(refused.ok);
+}
+
+// A list sent with Content-Encoding gzip or deflate came out blank on the desktop while the page
+// showed it: the body is decoded, under the same 8 MiB cap on what it decodes to.
+TEST_F(HttpTest, CompressedBodiesAreDecodedUnderTheCapOnDecodedBytes) {
+    enum class Enc { Gzip, Deflate };
+    auto compress = [](const std::string& in, Enc enc) {
+        libdeflate_compressor* c = libdeflate_alloc_compressor(9);
+        std::string out(in.size() + 1024, '\0');
+        size_t n = enc == Enc::Gzip
+                       ? libdeflate_gzip_compress(c, in.data(), in.size(), out.data(), out.size())
+                       : libdeflate_zlib_compress(c, in.data(), in.size(), out.data(), out.size());
+        libdeflate_free_compressor(c);
+        out.resize(n);
+        return out;
+    };
+    const std::string list = "alpha http://a/x.png https://s/a t 0 1\n";
+    const std::string bomb(9 * 1024 * 1024, '\0'); // past the cap; some 9 KiB on the wire
+    struct Case {
+        const char* name;
+        std::string body, encoding;
+        bool ok;
+        std::string decoded;
+    };
+    const Case cases[] = {
+        {"gzip", compress(list, Enc::Gzip), "gzip", true, list},
+        {"deflate", compress(list, Enc::Deflate), "deflate", true, list},
+        {"plain", list, "", true, list},
+        {"gzip bomb", compress(bomb, Enc::Gzip), "gzip", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.body.empty());
+        const std::string path = std::string("/") + c.name;
+        server.set(path, {200, c.body, 0,
+                          c.encoding.empty() ? "" : "Content-Encoding: " + c.encoding + "\r\n"});
+        Answer a;
+        get(server.url(path), a);
+        frames(2);
+        ASSERT_EQ(a.calls, 1);
+        EXPECT_EQ(a.ok, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(a.body, c.decoded);
+        }
+        EXPECT_LE(a.body.size(), 8u * 1024 * 1024);
+    }
 }
 
 TEST_F(HttpTest, SlowServerIsCutOffByTheTimeout) {

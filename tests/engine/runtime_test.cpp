@@ -35,12 +35,20 @@ TEST(CommandLine, BadOptionsAreNamed) {
         std::vector<std::string> args;
         std::string named;
     } cases[] = {
-        {{"--bogus"}, "--bogus"},         {{"--frames"}, "--frames"},
-        {{"--frames", "-1"}, "--frames"}, {{"--frame-size", "640"}, "--frame-size"},
-        {{"--stage", "x"}, "--stage"},    {{"--set", "novalue"}, "--set"},
+        {{"--bogus"}, "--bogus"},
+        {{"--frames"}, "--frames"},
+        {{"--frames", "-1"}, "--frames"},
+        {{"--frame-size", "640"}, "--frame-size"},
+        {{"--stage", "x"}, "--stage"},
+        {{"--set", "novalue"}, "--set"},
+        // A stage the game does not have opened an empty field with no goal.
+        {{"--stage", "0"}, "--stage"},
+        {{"--stage", "-3"}, "--stage"},
+        {{"--stage", "21"}, "stage 21 (stages are 1 to 20)"},
     };
     for (auto& c : cases) {
         eng::RunOptions o;
+        o.stageCount = 20;
         std::string err;
         EXPECT_FALSE(parseArgs(c.args, o, err)) << c.named;
         EXPECT_NE(err.find(c.named), std::string::npos) << err;
@@ -63,10 +71,11 @@ TEST(Script, ParsesEveryVerbAndComments) {
                                  "11 background\n"
                                  "12 foreground\n"
                                  "13 device-reset\n"
-                                 "14 low-memory\n",
+                                 "14 low-memory\n"
+                                 "2147483647 quit\n",
                                  cmds, err))
         << err;
-    ASSERT_EQ(cmds.size(), 12u);
+    ASSERT_EQ(cmds.size(), 13u);
     EXPECT_EQ(cmds[8].verb, ScriptCommand::Verb::Background);
     EXPECT_EQ(cmds[9].verb, ScriptCommand::Verb::Foreground);
     EXPECT_EQ(cmds[10].verb, ScriptCommand::Verb::DeviceReset);
@@ -80,9 +89,11 @@ TEST(Script, ParsesEveryVerbAndComments) {
 }
 
 TEST(Script, MalformedLinesAreRefusedWithTheirLineNumber) {
-    const char* bad[] = {"x down 1 2 3",   "1 down 1 2",   "1 fly 1 2 3",      "1 key 9999",
-                         "1 key six",      "1 tap 1",      "1 quit now",       "-1 quit",
-                         "1 down 1 2 nan", "1 screenshot", "1 background now", "1 device-reset 2"};
+    const char* bad[] = {"x down 1 2 3", "1 down 1 2", "1 fly 1 2 3", "1 key 9999", "1 key six",
+                         "1 tap 1", "1 quit now", "-1 quit", "1 down 1 2 nan", "1 screenshot",
+                         "1 background now", "1 device-reset 2",
+                         // past the last frame a run can reach: the bound would overflow
+                         "2147483648 quit", "9223372036854775807 key 0"};
     for (const char* line : bad) {
         std::vector<ScriptCommand> cmds;
         std::string err;

@@ -43,6 +43,16 @@ TEST(SafeText, ControlCharactersArePrintedAsEscapes) {
         {"back\\slash", "back\\\\slash"},
         {"bad \xff", "bad " + kFffd},
         {"ゆきランナー", "ゆきランナー"},
+        // Direction controls made "d\u202Egnp.exe" read "dexe.png" in the log.
+        {"d\u202Egnp.exe", "d\\u{202e}gnp.exe"},
+        {"\u2067rtl\u2069 \u200Fmark \u061C", "\\u{2067}rtl\\u{2069} \\u{200f}mark \\u{061c}"},
+        {"zero\u200Bwidth\uFEFF", "zero\\u{200b}width\\u{feff}"},
+        {"join\u200Dhere", "join\\u{200d}here"},
+        // A joiner inside an emoji stays: a family, a skin-toned profession.
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467",
+         "\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+        {"\U0001F469\U0001F3FD\u200D\U0001F680", "\U0001F469\U0001F3FD\u200D\U0001F680"},
+        {"\U0001F468\u200Dx", "\U0001F468\\u{200d}x"},
     };
     for (const Case& c : cases) EXPECT_EQ(eng::printable(c.in), c.out);
 }

@@ -205,9 +205,11 @@ TEST_F(AttackTest, HostileIconKeepsFramesMemoryAndButtonsAndStaysInItsSlot) {
 
 TEST_F(AttackTest, StalledIconsHoldNeitherTheNextListNorLeavingNorQuitting) {
     StallingServer stall;
-    https.put(kListPath,
-              entry("a", stall.url("/a.png"), "1") + entry("b", stall.url("/b.png"), "1") +
-                  entry("c", stall.url("/c.png"), "1") + entry("d", stall.url("/d.png"), "1"));
+    // An HTTPS list has its pictures over HTTPS; the server stalls the handshake instead.
+    auto picture = [&](const std::string& path) { return "https" + stall.url(path).substr(4); };
+    https.put(kListPath, entry("a", picture("/a.png"), "1") + entry("b", picture("/b.png"), "1") +
+                             entry("c", picture("/c.png"), "1") +
+                             entry("d", picture("/d.png"), "1"));
     show(TitleLayer::scene());
     ASSERT_TRUE(framesUntil([&] { return stall.open() == 4; }, 5)) << "four icons under way";
     for (int i = 0; i < 30; ++i) frame();

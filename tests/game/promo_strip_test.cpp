@@ -157,6 +157,30 @@ TEST_F(PromoTest, FillEndsWhenTheDrawsKeepHittingShownNames) {
     EXPECT_GT(log.count("同じ"), 0u);
 }
 
+// Four 4,000-byte names, one of them heavy: the draw kept hitting the shown one and logged its
+// comparison lines some 1,800 times, megabytes in one frame.
+TEST_F(PromoTest, DrawsLogTheHeadsOfNamesAndBoundedLines) {
+    std::string body;
+    for (int i = 0; i < 4; ++i)
+        body += std::string(3950, static_cast<char>('a' + i)) +
+                " http://127.0.0.1:9/x.png https://store.example/x t 0 " + (i ? "1" : "9997") +
+                "\n";
+    serveList(body);
+    draws = {1};
+    afterDraws = 0; // always the heavy first name, which is already shown
+    LogCapture log;
+    IconAd* panel = showPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getDispNames().size(), 2u);
+    const Names disp = linesStartingWith(log, "disp:");
+    ASSERT_FALSE(disp.empty());
+    EXPECT_EQ(disp[0], "disp:skyvolt random:" + std::string(24, 'a') + "\u2026");
+    size_t bytes = 0;
+    for (const std::string& l : log.lines()) bytes += l.size();
+    EXPECT_LE(disp.size() + log.count("同じ"), 3u * 40) << "three draws, each bounded";
+    EXPECT_LT(bytes, 16u * 1024) << "no more log than the list itself";
+}
+
 TEST_F(PromoTest, HostileListsEndWithinTheFrame) {
     struct Case {
         const char* name;
@@ -265,6 +289,29 @@ TEST_F(PromoTest, ListAndPicturesComeOverHttpsWithTheGivenCertificate) {
             EXPECT_TRUE(log.contains("IconAd: 通信エラー"));
         }
     }
+    eng::HttpClient::getInstance()->setCaFile("");
+}
+
+// An HTTPS list could point at plain-HTTP pictures, which were fetched and shown: what comes over
+// HTTPS loads its pictures over HTTPS only.
+TEST_F(PromoTest, HttpsListLoadsItsPicturesOverHttpsOnly) {
+    testing_support::LocalHttpsServer https;
+    ASSERT_TRUE(https.ok()) << "openssl s_server did not start";
+    https.put("/img/alpha.png", icon);
+    server.set("/img/beta.png", {200, icon});
+    https.put(kListPath, "alpha " + https.url("/img/alpha-hd.png") + " link/alpha t 0 1\n" +
+                             "beta " + server.url("/img/beta-hd.png") + " link/beta t 0 1\n");
+    eng::Settings::getInstance().set("icon_list_url", https.url(kListPath));
+    eng::HttpClient::getInstance()->setCaFile(https.caFile());
+    draws = {0, 0, 0};
+    LogCapture log;
+    IconAd* panel = showPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(tileNames(panel), (Names{"alpha", "beta"}));
+    EXPECT_NE(childOf(tiles(panel)[0], "Menu"), nullptr) << "the HTTPS picture is shown";
+    EXPECT_TRUE(tiles(panel)[1]->getChildren().empty()) << "the HTTP one stays blank";
+    EXPECT_TRUE(server.requested().empty()) << "and is not even asked for";
+    EXPECT_TRUE(log.contains("IconAd: a picture not over https on an https list is not fetched"));
     eng::HttpClient::getInstance()->setCaFile("");
 }
 

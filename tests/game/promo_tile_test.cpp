@@ -43,6 +43,7 @@ TEST_F(TileTest, HdIsDroppedOnceFromTheAddressOnNormalScreensOnly) {
         {"only the first", 639, "/img-hd/a-hd.png", "/img/a-hd.png"},
         {"no -hd", 568, "/img/a.png", "/img/a.png"},
         {"retina, exactly 640", 640, "/img/a-hd.png", "/img/a-hd.png"},
+        {"in the query", 568, "/img/a.png?v-hd", "/img/a.png?v"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,6 +54,36 @@ TEST_F(TileTest, HdIsDroppedOnceFromTheAddressOnNormalScreensOnly) {
         EXPECT_TRUE(asked(c.fetched));
         EXPECT_FALSE(std::string(c.listed) != c.fetched && asked(c.listed));
     }
+}
+
+// The first "-hd" anywhere was erased, so a picture on cdn-hd.example was fetched from cdn.example:
+// the server's address is never changed, only the picture's own part after it.
+TEST_F(TileTest, HdRemovalNeverTouchesTheServersAddress) {
+    const std::string base = server.url("");
+    const std::string port = base.substr(base.rfind(':'));
+    struct Case {
+        std::string listed, fetched;
+    };
+    const Case cases[] = {
+        {"http://cdn-hd.localhost" + port + "/img/a-hd.png",
+         "http://cdn-hd.localhost" + port + "/img/a.png"},
+        {"http://u-hd@127.0.0.1" + port + "/img/a.png",
+         "http://u-hd@127.0.0.1" + port + "/img/a.png"},
+        {"http://cdn-hd.localhost" + port, "http://cdn-hd.localhost" + port},
+        {"cdn-hd.localhost" + port + "/a-hd.png", "cdn-hd.localhost" + port + "/a.png"},
+    };
+    std::vector<std::string> sent;
+    eng::HttpClient::getInstance()->setSendObserver(
+        [&](const std::string& url) { sent.push_back(url); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        sent.clear();
+        held.emplace_back(IconAdOne::create(
+            Fields{"alpha", c.listed, "https://store.example/alpha", "t", "0", "1"}, 0));
+        EXPECT_EQ(sent, std::vector<std::string>{c.fetched});
+    }
+    eng::HttpClient::getInstance()->setSendObserver({});
+    frames(2);
 }
 
 TEST_F(TileTest, PictureBringsIconCaptionAndBadgeOnlyForExactlyOne) {
@@ -142,20 +173,65 @@ TEST_F(TileTest, TapPlaysTheClickThenOpensTheLinkAsListed) {
     EXPECT_EQ(events, (std::vector<std::string>{"sound cursor27.wav", "host showBrowser " + link}));
 }
 
-TEST_F(TileTest, CaptionFromTheListIsKeptShortAndWhole) {
+// A 21-character title ran off the strip and over the next caption, and 96 bytes of "W" made a
+// 912-pixel label: a caption is fitted to its 77-pixel slot as drawn, smaller first, then cut.
+TEST_F(TileTest, CaptionIsFittedToItsSlotAsDrawn) {
     server.set("/img/a.png", {200, icon});
-    // One byte in front, so that the cut would fall inside a three-byte character.
-    std::string longJapanese = "a";
+    server.set("/img/a-hd.png", {200, icon});
+    const std::string ellipsis = "\u2026";
+    std::string longJapanese = "a"; // the byte cut would fall inside a three-byte character
     for (int i = 0; i < 400; ++i) longJapanese += "あ";
+    enum Fit { Whole, Smaller, Cut };
     struct Case {
-        std::string caption, shown;
+        const char* name;
+        std::string caption;
+        Fit fit;
     };
-    for (const Case& c : {Case{longJapanese, longJapanese.substr(0, 1 + 31 * 3)},
-                          Case{"\xff\xfe\xc3", "\xff\xfe\xc3"}}) {
-        IconAdOne* t = tile("/img/a-hd.png", "0", 0, c.caption);
-        eng::Node* label = childOf(t, "Label");
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->textValue(), c.shown);
+    const Case cases[] = {
+        {"short", "alpha_title", Whole},
+        {"a little long", "Skyvolt Games Go", Smaller},
+        {"21 characters", "ポムくんのフワリン・スペシャルエディション", Cut},
+        {"96 bytes of W", std::string(96, 'W'), Cut},
+        {"400 kana", longJapanese, Cut},
+        {"words and spaces", "Skyvolt and the very long way home", Cut},
+        {"broken bytes", "\xff\xfe\xc3", Whole},
+    };
+    for (int frameHeight : {568, 1136}) {
+        held.clear();
+        engine.reset();
+        engine = std::make_unique<eng::HeadlessEngine>(
+            eng::Size(frameHeight * 320 / 568.0f, static_cast<float>(frameHeight)));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(frameHeight));
+            IconAdOne* t = tile("/img/a-hd.png", "0", 1, c.caption);
+            auto* label = dynamic_cast<eng::Label*>(childOf(t, "Label"));
+            ASSERT_NE(label, nullptr);
+            const std::string shown = label->textValue();
+            EXPECT_LE(label->getContentSize().width, 77.0f) << shown;
+            EXPECT_GE(label->getSystemFontSize(), 8.0f);
+            EXPECT_EQ(label->getPosition(), eng::Vec2(122, 8)) << "centred under its icon";
+            switch (c.fit) {
+            case Whole:
+                EXPECT_EQ(shown, c.caption);
+                EXPECT_EQ(label->getSystemFontSize(), 10.0f);
+                break;
+            case Smaller:
+                EXPECT_EQ(shown, c.caption);
+                EXPECT_LT(label->getSystemFontSize(), 10.0f);
+                break;
+            case Cut: {
+                ASSERT_GT(shown.size(), ellipsis.size());
+                const std::string head = shown.substr(0, shown.size() - ellipsis.size());
+                EXPECT_EQ(shown.substr(head.size()), ellipsis);
+                EXPECT_EQ(c.caption.compare(0, head.size(), head), 0) << "a head of the caption";
+                EXPECT_NE(head.back(), ' ');
+                EXPECT_EQ(label->getSystemFontSize(), 8.0f) << "cut only at the smallest size";
+                EXPECT_GT(label->getContentSize().width, 77.0f * 0.75f)
+                    << "no more cut than needed";
+                break;
+            }
+            }
+        }
     }
 }
 

@@ -106,6 +106,27 @@ TEST_F(SaveStorageTest, FirstLaunchOnAFullDiskLeavesNoSaveOrAWholeOne) {
     }
 }
 
+TEST_F(SaveStorageTest, FullDiskAtFirstLaunchIsSaidInPlainWordsAndNeverAsAMissingTable) {
+    LogCapture log;
+    {
+        FaultVfs vfs;
+        vfs.fullFromWrite(1);
+        DBWrapper::getInstance()->createTable();
+        VisitUtil::countUp(1);
+        UserTable* u = UserTable::create();
+        u->setNo(2);
+        u->save();
+    }
+    const std::string where = " to " + dbPath() + ": database or disk is full";
+    EXPECT_TRUE(log.contains("テーブル作成失敗 : database or disk is full"));
+    EXPECT_TRUE(log.containsPrefix("save: could not write the new save" + where));
+    EXPECT_TRUE(log.containsPrefix("save: could not write the launch count" + where));
+    EXPECT_TRUE(log.containsPrefix("save: could not write stage progress" + where));
+    EXPECT_EQ(log.count("UPDATE 失敗 : database or disk is full"), 2u);
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(line.find("no such table"), std::string::npos) << line;
+}
+
 TEST_F(SaveStorageTest, ReadErrorsAreLoggedAndNeverOverwriteTheRow) {
     DBWrapper::getInstance()->createTable();
     {

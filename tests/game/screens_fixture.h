@@ -65,11 +65,17 @@ class ScreensTest : public testing_support::GameTest {
         testing_support::GameTest::TearDown();
     }
 
+    /// Puts the row as given, lower values included (the game itself never lowers them).
     static void saveRecord(int no, int visitCnt) {
-        UserTable* u = UserTable::create();
-        u->setNo(no);
-        u->setVisitCnt(visitCnt);
-        u->save();
+        sqlite3* db = DBWrapper::getInstance()->openDB();
+        std::string err;
+        ASSERT_TRUE(DBWrapper::exec(db,
+                                    "update user_table set no = " + std::to_string(no) +
+                                        ", visit_cnt = " + std::to_string(visitCnt) +
+                                        " where id = 1",
+                                    err))
+            << err;
+        DBWrapper::getInstance()->closeDB(db);
     }
 
     static int savedNo() { return UserTable::create()->getNo(); }

@@ -59,7 +59,7 @@ void LocalHttpServer::serve() {
         if (r.delayMs) usleep(static_cast<useconds_t>(r.delayMs) * 1000);
         std::string out = "HTTP/1.0 " + std::to_string(r.status) +
                           " X\r\nContent-Length: " + std::to_string(r.body.size()) +
-                          "\r\nConnection: close\r\n\r\n" + r.body;
+                          "\r\nConnection: close\r\n" + r.headers + "\r\n" + r.body;
         send(c, out.data(), out.size(), MSG_NOSIGNAL);
         close(c);
     }

@@ -15,6 +15,7 @@ class LocalHttpServer {
         int status = 200;
         std::string body;
         int delayMs = 0;
+        std::string headers; // more header lines, each ending in "\r\n"
     };
     LocalHttpServer();
     ~LocalHttpServer();

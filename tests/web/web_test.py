@@ -94,6 +94,9 @@ def gif_bytes():
     return out.getvalue()
 
 
+# 21 characters, most of them kanji the page's own font lacks: far wider than a slot.
+LONG_CAPTION = "鬱陶しい鬣の麤い龘が踊る長い長い題名の話です"
+
 # An init script: counts the workers made for pictures.
 COUNT_PICTURE_WORKERS = (
     "window.pictureWorkers = 0; const PageWorker = window.Worker;"
@@ -144,13 +147,15 @@ class WebTest(unittest.TestCase):
         # on a loaded machine), with captions in kanji the page's own font lacks.
         many = cls.icon_server("many", allow, lambda url: "".join(
             f"p{i} {url}img/p{i}-hd.png https://store.example/p{i} {title} 0 10\n"
-            for i, title in enumerate(["鬱", "鬣", "麤", "龘"])).encode(), picture)
+            for i, title in enumerate(["鬱", "鬣", "麤", LONG_CAPTION])).encode(), picture)
         big = noise_png(256, 256)
         for i in range(4):
             with open(os.path.join(many[0], "img", f"p{i}-hd.png"), "wb") as f:
                 f.write(big)
         cls.big_picture_bytes = len(big)
         cls.sites["many"] = cls.site("many", f"icon_list_url = {many[1].url}{LIST_PATH[1:]}")
+        with open(os.path.join(cls.site_dir("many"), "title.txt"), "w") as f:
+            f.write("5 tap 160 284\n" + "".join(f"{n} dump d\n" for n in range(120, 1200, 60)))
         with open(os.path.join(cls.site_dir("allowing"), "miss.txt"), "w") as f:
             f.write("60 down 1 240 60\n80 up 1 240 60\n")
 
@@ -477,22 +482,47 @@ class WebTest(unittest.TestCase):
         self.assertEqual(page.exceptions, [])
 
     def test_captions_in_kanji_the_page_font_lacks_are_drawn_with_the_browser_fonts(self):
-        b, page = self.open_with("many")
-        page.wait_scene("HelpLayer", 60)
-        time.sleep(0.3)
-        page.tap(160, 284)
-        page.wait_scene("TitleLayer", 10)
+        b, page = self.open_with("many", "?script=title.txt")
         self.wait_tiles(page)
         from PIL import ImageChops, ImageStat
         crops = [self.slot_crop(page, slot, 8, 24, 16, f"caption{slot}.png") for slot in range(4)]
         for slot, crop in enumerate(crops):
             self.assertGreater(ImageStat.Stat(crop.convert("L")).extrema[0][1], 200,
                                f"caption {slot} has no ink")
-        # Four different kanji: four different pictures (a missing glyph draws one box for all).
+        # Different kanji, different pictures (a missing glyph draws the same box for all).
         for i in range(4):
             for j in range(i + 1, 4):
                 diff = sum(ImageStat.Stat(ImageChops.difference(crops[i], crops[j])).mean) / 3
                 self.assertGreater(diff, 3.0, f"captions {i} and {j} look alike")
+
+        # Fitted as the desktop fits them, measured as the browser draws them: the long one
+        # shrunk to the slot and cut with an ellipsis, the short ones as listed.
+        def captions(dump):
+            found = {}
+
+            def walk(node):
+                if node["class"] == "Label" and abs(node["y"] - 8) < 0.5:
+                    found[node["text"]] = node["size"][0]
+                for c in node["children"]:
+                    walk(c)
+            walk(dump["root"])
+            return found
+        import json
+        deadline = time.time() + 30
+        while True:
+            dumps = [json.loads(e["text"][len("web: dump "):]) for e in page.events()
+                     if e.get("type") == "log" and e["text"].startswith("web: dump ")]
+            shown = captions(dumps[-1]) if dumps else {}
+            if len(shown) == 4:
+                break
+            self.assertLess(time.time(), deadline, f"captions: {shown}")
+            time.sleep(0.2)
+        for text in ("鬱", "鬣", "麤"):
+            self.assertIn(text, shown)
+        long = [t for t in shown if t not in ("鬱", "鬣", "麤")][0]
+        self.assertTrue(long.endswith("…") and LONG_CAPTION.startswith(long[:-1]), long)
+        self.assertGreater(len(long), 3)
+        self.assertLessEqual(shown[long], 77)
 
     def test_the_result_strip_lies_right_below_the_game_and_covers_none_of_it(self):
         b, page = self.open_with("allowing", "?script=miss.txt&stage=1", viewport=(430, 700))
@@ -628,6 +658,19 @@ class WebTest(unittest.TestCase):
             time.sleep(0.1)
         self.assertIn("始められません", page.eval("document.getElementById('status').textContent"))
         self.assertFalse(page.eval("document.getElementById('loading').hidden"))
+
+    def test_a_stage_the_game_does_not_have_is_refused_with_a_message(self):
+        b, page = self.open(query="?stage=21")
+        deadline = time.time() + 30
+        # The page may still be loading: no status element yet is no message yet.
+        status = lambda: page.eval(
+            "(document.getElementById('status') || {}).textContent || ''")
+        while "ステージ「21」はありません" not in status():
+            self.assertLess(time.time(), deadline, status())
+            time.sleep(0.1)
+        time.sleep(2.0)  # the game's data has had time to load: it must not start
+        self.assertFalse(page.eval("document.getElementById('loading').hidden"))
+        self.assertFalse(any(e.get("type") == "scene" for e in page.events()))
 
     def test_script_names_outside_the_page_are_refused(self):
         b, page = self.open(query="?script=..%2Fsecret.txt")

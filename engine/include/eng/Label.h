@@ -43,6 +43,12 @@ class Label : public Sprite {
     std::string imageName() const override { return ""; }
     /// Path of the font file the label used ("" before any text).
     const std::string& fontFile() const { return fontFile_; }
+    /// The font size in design pixels (after fitWidth, the one it chose).
+    float getSystemFontSize() const { return size_; }
+    /// Makes the text fit `maxWidth` design pixels as drawn (single-line labels): the size goes
+    /// down, not below `minSize`, and a text still too wide is cut after a character, with "…"
+    /// at its end. True when the text was cut.
+    bool fitWidth(float maxWidth, float minSize);
 
   protected:
     Label() = default;

@@ -41,6 +41,8 @@ struct RunOptions {
     bool version = false;
     long frames = -1; // -1: no limit
     int stage = 0;    // 0: the usual first screen
+    /// Set before parsing: --stage takes 1 to this (0: any positive number).
+    int stageCount = 0;
     std::string script, trace, dataDir;
     int frameW = 640, frameH = 1136;
     bool frameSizeGiven = false;
@@ -89,8 +91,13 @@ struct ScriptCommand {
     int line = 0;
 };
 
-/// A whole file (a script, the settings) read as it is; false when it cannot be opened.
-bool readFile(const std::string& path, std::string& out);
+/// The largest script file and settings.ini read; anything larger is refused.
+constexpr size_t kMaxScriptBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxSettingsBytes = 64 * 1024;
+
+/// The last frame a script line may name (over a year at 60 frames a second): a run's frame
+/// bound, a line's frame plus the grace, always fits.
+constexpr long kMaxScriptFrame = 2147483647;
 
 /// False with a message naming the line when the script is malformed.
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);

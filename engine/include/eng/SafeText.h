@@ -14,9 +14,17 @@ size_t utf8SequenceAt(const std::string& text, size_t i, uint32_t& cp);
 /// points past U+10FFFF, cut-off sequences) replaced by U+FFFD.
 std::string validUtf8(const std::string& text);
 
-/// validUtf8, then every control character (C0, DEL, C1) and the backslash written as an escape
-/// (backslash n, r, t, a doubled backslash, xNN, or u{NN} for C1), so that a terminal shows it
-/// instead of obeying it.
+/// validUtf8, then every control character (C0, DEL, C1), every invisible format control
+/// (direction marks, overrides and isolates, zero-width spaces, joiners outside an emoji) and
+/// the backslash written as an escape (backslash n, r, t, a doubled backslash, xNN, u{NN} for
+/// C1, u{NNNN} for the format controls), so that a terminal shows it instead of obeying it.
 std::string printable(const std::string& text);
+
+/// The most bytes of one line that reach a terminal.
+constexpr size_t kTerminalLineBytes = 2000;
+
+/// printable, cut to kTerminalLineBytes on a character boundary with a note of how much was
+/// left out: what a log line or a start-up error shows on stderr.
+std::string terminalLine(const std::string& text);
 
 } // namespace eng

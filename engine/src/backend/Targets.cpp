@@ -53,9 +53,17 @@ Size OffscreenTarget::pixelSize() const {
                     : Size();
 }
 
+// A phone's window is the whole screen: fullscreen makes SDL hide the system bars (immersive),
+// and a resizable window would keep the navigation bar. A desktop's window is the player's.
+#ifdef __ANDROID__
+constexpr Uint32 kWindowFlags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI;
+#else
+constexpr Uint32 kWindowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
+
 WindowTarget::WindowTarget(const std::string& title, int w, int h) {
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               kWindowFlags);
     if (!window_) {
         log("window: %s", SDL_GetError());
         return;

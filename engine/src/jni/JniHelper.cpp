@@ -16,6 +16,27 @@ struct AttachedThread {
 };
 thread_local AttachedThread t_attached;
 
+// Android's jni.h declares AttachCurrentThread with JNIEnv**, the JDK's with void**: the overload
+// that fits the header in use is picked at compile time, and a third shape fails to compile.
+template <class Vm>
+requires requires(Vm* vm, JNIEnv** e) {
+    vm->AttachCurrentThread(e, nullptr);
+}
+jint attachCurrentThread(Vm* vm, JNIEnv** out) {
+    return vm->AttachCurrentThread(out, nullptr);
+}
+
+template <class Vm>
+requires requires(Vm* vm, void** raw) {
+    vm->AttachCurrentThread(raw, nullptr);
+}
+jint attachCurrentThread(Vm* vm, JNIEnv** out) {
+    void* raw = nullptr;
+    jint rc = vm->AttachCurrentThread(&raw, nullptr);
+    *out = static_cast<JNIEnv*>(raw);
+    return rc;
+}
+
 } // namespace
 
 JniHelper::~JniHelper() {
@@ -57,7 +78,7 @@ JNIEnv* JniHelper::env() const {
         return nullptr;
     }
     JNIEnv* e = nullptr;
-    if (vm_->AttachCurrentThread(reinterpret_cast<void**>(&e), nullptr) != JNI_OK || !e) {
+    if (attachCurrentThread(vm_, &e) != JNI_OK || !e) {
         log("JNI: cannot attach the thread");
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "eng/Runtime.h"
 #include <charconv>
 #include <cstring>
+#include <string>
 
 namespace eng {
 
@@ -46,8 +47,13 @@ bool parseCommandLine(int argc, char** argv, RunOptions& o, std::string& error) 
         } else if (a == "--stage") {
             long n;
             if (!value(v)) return false;
-            if (!toLong(v, n) || n < INT32_MIN || n > INT32_MAX)
+            if (!toLong(v, n) || n < 1 || n > INT32_MAX)
                 return error = "option --stage: '" + v + "' is not a stage number", false;
+            // A stage the game does not have opens an empty field with no goal.
+            if (o.stageCount > 0 && n > o.stageCount)
+                return error = "option --stage: there is no stage " + v + " (stages are 1 to " +
+                               std::to_string(o.stageCount) + ")",
+                       false;
             o.stage = static_cast<int>(n);
         } else if (a == "--script") {
             if (!value(o.script)) return false;

@@ -2,10 +2,28 @@
 
 namespace eng::runtime {
 
+namespace {
+PointerInput::LeftButton sdlLeftButton() {
+    return {(SDL_GetGlobalMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0,
+            (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0};
+}
+} // namespace
+
 PointerInput::PointerInput(TouchFn touch, ToDesignFn mouseToDesign, ToDesignFn fingerToDesign,
-                           BlockedFn blocked)
+                           BlockedFn blocked, LeftButtonFn leftButton)
     : touch_(std::move(touch)), mouseToDesign_(std::move(mouseToDesign)),
-      fingerToDesign_(std::move(fingerToDesign)), blocked_(std::move(blocked)) {}
+      fingerToDesign_(std::move(fingerToDesign)), blocked_(std::move(blocked)),
+      leftButton_(leftButton ? std::move(leftButton) : sdlLeftButton) {}
+
+bool PointerInput::returned() {
+    if (!mouseDown_) return false;
+    const LeftButton b = leftButton_();
+    if (b.down) return false;
+    mouseDown_ = false;
+    pressSwallowed_ = b.sdlDown;
+    touch_(TouchPhase::Ended, 0, mouseAt_);
+    return true;
+}
 
 PointerInput::Result PointerInput::handle(const SDL_Event& e) {
     switch (e.type) {
@@ -18,14 +36,25 @@ PointerInput::Result PointerInput::handle(const SDL_Event& e) {
             mouseToDesign_(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
         if (down && blocked_ && blocked_(p)) return Result::Ignored;
+        if (!down && !mouseDown_ && pressSwallowed_) {
+            pressSwallowed_ = false;
+            touch_(TouchPhase::Began, 0, p);
+            touch_(TouchPhase::Ended, 0, p);
+            return Result::PressedOrReleased;
+        }
+        pressSwallowed_ = false;
+        mouseDown_ = down;
+        mouseAt_ = p;
         touch_(down ? TouchPhase::Began : TouchPhase::Ended, 0, p);
         return Result::PressedOrReleased;
     }
     case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK))
+        // SDL's button state can be stale (a release it missed): only a press we passed moves.
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK) ||
+            !mouseDown_)
             return Result::Ignored;
-        touch_(TouchPhase::Moved, 0,
-               mouseToDesign_(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+        mouseAt_ = mouseToDesign_(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        touch_(TouchPhase::Moved, 0, mouseAt_);
         return Result::Moved;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:

@@ -7,7 +7,9 @@
 #include "eng/Http.h"
 #include "eng/Label.h"
 #include "eng/Log.h"
+#include "eng/OutsideFile.h"
 #include "eng/Runtime.h"
+#include "eng/SafeText.h"
 #include "eng/Settings.h"
 #include "eng/Texture.h"
 #include "eng/Trace.h"
@@ -24,7 +26,10 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace eng {
 
@@ -89,11 +94,41 @@ void useCaBundleAsset(const std::string& name) {
     HttpClient::getInstance()->setCaBlob(std::move(*pem));
 }
 
+// What stops the program before its first frame; the text may hold bytes from a file.
+void startupError(const std::string& text) {
+    std::fprintf(stderr, "%s\n", terminalLine("skyvolt: " + text).c_str());
+}
+
 volatile std::sig_atomic_t g_stopSignal = 0;
 
 void onStopSignal(int sig) {
     g_stopSignal = sig;
 }
+
+// While it lives, these signals end the run after the frame in progress (a closed terminal's
+// SIGHUP too, which would otherwise kill the program mid-frame).
+class StopSignals {
+  public:
+    explicit StopSignals(std::initializer_list<int> sigs) {
+        g_stopSignal = 0;
+        struct sigaction stop = {};
+        stop.sa_handler = onStopSignal;
+        sigemptyset(&stop.sa_mask);
+        for (int sig : sigs) {
+            struct sigaction none = {};
+            old_.emplace_back(sig, none);
+            sigaction(sig, &stop, &old_.back().second);
+        }
+    }
+    ~StopSignals() {
+        for (auto& [sig, old] : old_) sigaction(sig, &old, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+  private:
+    std::vector<std::pair<int, struct sigaction>> old_;
+};
 
 // A headless run always has an end: --frames, a quit line, or the last script line plus a grace.
 long headlessFrameBound(const RunOptions& o, const std::vector<ScriptCommand>& script) {
@@ -110,13 +145,8 @@ int runLoopHeadless(const RunOptions& o, runtime::Session& s,
     Director* d = Director::getInstance();
     size_t cursor = 0;
     const long bound = headlessFrameBound(o, script);
-    // SIGTERM and SIGINT end the run after the frame in progress, like a quit line.
-    g_stopSignal = 0;
-    struct sigaction stop = {}, oldTerm = {}, oldInt = {};
-    stop.sa_handler = onStopSignal;
-    sigemptyset(&stop.sa_mask);
-    sigaction(SIGTERM, &stop, &oldTerm);
-    sigaction(SIGINT, &stop, &oldInt);
+    // SIGTERM, SIGINT and SIGHUP end the run after the frame in progress, like a quit line.
+    StopSignals stopSignals({SIGTERM, SIGINT, SIGHUP});
     for (long frame = 0; (bound < 0 || frame < bound) && !g_stopSignal; ++frame) {
         std::vector<ScriptCommand> outs;
         bool draw = !o.noDraw || wantsDrawing(script, cursor, frame);
@@ -131,8 +161,6 @@ int runLoopHeadless(const RunOptions& o, runtime::Session& s,
         runtime::waitForAnswers();
     }
     if (g_stopSignal) log("headless: stopped by signal %d", static_cast<int>(g_stopSignal));
-    sigaction(SIGTERM, &oldTerm, nullptr);
-    sigaction(SIGINT, &oldInt, nullptr);
     return 0;
 }
 
@@ -194,7 +222,10 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         },
         // The strip is ours, not the game's: a press there is no touch.
         inStrip);
+    // SDL turns SIGTERM and SIGINT into its quit event; a hang-up ends the run the same way.
+    StopSignals hangUp({SIGHUP});
     for (long frame = 0; o.frames < 0 || frame < o.frames;) {
+        if (g_stopSignal) d->end();
         // Input is the frame's work too: a tap can build the next screen.
         frameLog.started();
         if (view && isBottomStripShown() != stripShown) {
@@ -204,7 +235,13 @@ int runLoopDesktop(const RunOptions& o, runtime::Session& s,
         bool gotInput = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
-            if (lifecycle.onSdlEvent(e)) continue;
+            const bool away = lifecycle.inBackground();
+            if (lifecycle.onSdlEvent(e)) {
+                // Back before the pause dialog takes input: a button let go while the window was
+                // unmapped is released first, or the first click would be taken for a repeat.
+                if (away && !lifecycle.inBackground()) gotInput |= pointer.returned();
+                continue;
+            }
             if (s.onDeviceEvent(e)) continue;
             if (input.handle(e)) {
                 gotInput = true;
@@ -290,13 +327,15 @@ void startWorkersAndLibraryLoads() {
 int runGame(const RunOptions& o, Application& app, const std::function<void(int)>& openStage) {
     std::vector<ScriptCommand> script;
     if (!o.script.empty()) {
-        std::string text, err;
-        if (!readFile(o.script, text)) {
-            std::fprintf(stderr, "skyvolt: cannot read script %s\n", o.script.c_str());
+        OutsideFile file = readOutsideFile(o.script, kMaxScriptBytes);
+        std::string err;
+        if (file.status != OutsideFile::Status::Read) {
+            startupError("cannot read script " + o.script + ": " +
+                         (file.why.empty() ? "no such file" : file.why));
             return 2;
         }
-        if (!parseScript(text, script, err)) {
-            std::fprintf(stderr, "skyvolt: %s: %s\n", o.script.c_str(), err.c_str());
+        if (!parseScript(file.data, script, err)) {
+            startupError(o.script + ": " + err);
             return 2;
         }
         std::stable_sort(script.begin(), script.end(),
@@ -305,20 +344,26 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     FileUtils& fu = FileUtils::getInstance();
     fu.setWritablePath(o.dataDir.empty() ? FileUtils::defaultWritablePath("skyvolt") : o.dataDir);
     {
-        std::string ini, err;
-        if (readFile(fu.getWritablePath() + "settings.ini", ini) &&
-            !Settings::getInstance().loadIni(ini, &err)) {
-            std::fprintf(stderr, "skyvolt: %s\n", err.c_str());
+        const std::string iniPath = fu.getWritablePath() + "settings.ini";
+        OutsideFile ini = readOutsideFile(iniPath, kMaxSettingsBytes);
+        std::string err;
+        if (ini.status == OutsideFile::Status::Refused) {
+            // Not a file we can read: play on as if there were none.
+            log("settings: %s %s; the built-in settings are used", iniPath.c_str(),
+                ini.why.c_str());
+        } else if (ini.status == OutsideFile::Status::Read &&
+                   !Settings::getInstance().loadIni(ini.data, &err)) {
+            startupError(err);
             return 2;
         }
         for (auto& [k, v] : o.sets)
             if (!Settings::getInstance().set(k, v, &err)) {
-                std::fprintf(stderr, "skyvolt: option --set: %s\n", err.c_str());
+                startupError("option --set: " + err);
                 return 2;
             }
     }
     if (!o.trace.empty() && !Trace::getInstance().open(o.trace)) {
-        std::fprintf(stderr, "skyvolt: cannot write trace %s\n", o.trace.c_str());
+        startupError("cannot write trace " + o.trace);
         return 2;
     }
 

@@ -2,19 +2,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace eng {
-
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 
 namespace {
 bool toLong(const std::string& s, long& out) {
@@ -54,8 +44,9 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         };
         ScriptCommand c;
         c.line = n;
-        if (!toLong(tok[0], c.frame) || c.frame < 0)
-            return fail("frame must be a whole number from 0");
+        if (!toLong(tok[0], c.frame) || c.frame < 0 || c.frame > kMaxScriptFrame)
+            return fail("frame must be a whole number from 0 to " +
+                        std::to_string(kMaxScriptFrame));
         if (tok.size() < 2) return fail("missing verb");
         const std::string& verb = tok[1];
         auto args = tok.size() - 2;

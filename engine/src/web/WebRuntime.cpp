@@ -5,6 +5,7 @@
 #include "eng/FileUtils.h"
 #include "eng/Http.h"
 #include "eng/Log.h"
+#include "eng/OutsideFile.h"
 #include "eng/Settings.h"
 #include "eng/Trace.h"
 #include "eng/View.h"
@@ -146,12 +147,14 @@ bool runGameWeb(const RunOptions& o, const std::string& settingsIni, Application
     auto* r = new WebRun(); // lives as long as the page
     r->options = o;
     if (!o.script.empty()) {
-        std::string text, err;
-        if (!readFile(o.script, text)) {
-            log("web: cannot read script %s", o.script.c_str());
+        OutsideFile file = readOutsideFile(o.script, kMaxScriptBytes);
+        std::string err;
+        if (file.status != OutsideFile::Status::Read) {
+            log("web: cannot read script %s: %s", o.script.c_str(),
+                file.why.empty() ? "no such file" : file.why.c_str());
             return false;
         }
-        if (!parseScript(text, r->script, err)) {
+        if (!parseScript(file.data, r->script, err)) {
             log("web: %s: %s", o.script.c_str(), err.c_str());
             return false;
         }

@@ -20,6 +20,7 @@ public class AppActivity extends SDLActivity {
 
     private static volatile AppActivity current;
     private View banner;
+    private RelativeLayout.LayoutParams bannerPlace;
 
     /** Everything native (engine, game, SDL and its libraries) is linked into one library. */
     @Override
@@ -114,7 +115,9 @@ public class AppActivity extends SDLActivity {
                 public void run() {
                     try {
                         View strip = activity.banner();
-                        if (strip != null) strip.setVisibility(visible ? View.VISIBLE : View.GONE);
+                        if (strip == null) return;
+                        if (visible) activity.fitBannerHeight();
+                        strip.setVisibility(visible ? View.VISIBLE : View.GONE);
                     } catch (RuntimeException e) {
                         Log.w(TAG, "banner: " + e);
                     }
@@ -125,19 +128,41 @@ public class AppActivity extends SDLActivity {
         }
     }
 
-    // UI thread only. Made when first shown, at the bottom, over SDL's surface.
+    // UI thread only. Made when first shown, at the bottom of SDL's layout, with SDL's surface
+    // laid out above it: while it shows, the surface is shorter by its height and the game lays
+    // itself out in what is left (as the desktop does beside its strip), nothing of it covered.
     private View banner() {
-        if (banner == null && mLayout != null) {
+        if (banner == null && mLayout != null && mSurface != null) {
             View strip = new View(this);
+            strip.setId(View.generateViewId());
             strip.setBackgroundColor(BANNER_COLOUR);
-            float density = getResources().getDisplayMetrics().density;
             RelativeLayout.LayoutParams place = new RelativeLayout.LayoutParams(
-                RelativeLayout.LayoutParams.MATCH_PARENT, Math.round(BANNER_DP * density));
+                RelativeLayout.LayoutParams.MATCH_PARENT, bannerHeight());
             place.addRule(RelativeLayout.ALIGN_PARENT_BOTTOM);
             strip.setVisibility(View.GONE);
             mLayout.addView(strip, place);
+            RelativeLayout.LayoutParams above = new RelativeLayout.LayoutParams(
+                RelativeLayout.LayoutParams.MATCH_PARENT, RelativeLayout.LayoutParams.MATCH_PARENT);
+            above.addRule(RelativeLayout.ABOVE, strip.getId());
+            // While the strip is gone the surface reaches the bottom again.
+            above.alignWithParent = true;
+            mSurface.setLayoutParams(above);
             banner = strip;
+            bannerPlace = place;
         }
         return banner;
+    }
+
+    private int bannerHeight() {
+        return Math.round(BANNER_DP * getResources().getDisplayMetrics().density);
+    }
+
+    // UI thread only. The display size may have changed since (the activity takes that change
+    // itself, without being made anew).
+    private void fitBannerHeight() {
+        int height = bannerHeight();
+        if (bannerPlace.height == height) return;
+        bannerPlace.height = height;
+        banner.setLayoutParams(bannerPlace);
     }
 }

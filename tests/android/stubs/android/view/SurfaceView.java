@@ -1,0 +1,5 @@
+package android.view;
+
+public class SurfaceView extends View {
+    public SurfaceView(android.content.Context context) { super(context); }
+}

@@ -1,0 +1,5 @@
+package org.libsdl.app;
+
+public class SDLSurface extends android.view.SurfaceView {
+    public SDLSurface(android.content.Context context) { super(context); }
+}
