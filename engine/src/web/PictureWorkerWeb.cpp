@@ -121,7 +121,7 @@ void PictureWorker::dispatchResults() {
     }
 }
 
-void PictureWorker::waitForAll() {}
+void PictureWorker::waitForAll(const std::function<bool()>&) {}
 
 size_t PictureWorker::pending() const {
     return impl_->jobs.size();
