@@ -72,18 +72,18 @@ class Browser:
             time.sleep(0.1)
         return Page(targets[0]["webSocketDebuggerUrl"])
 
-    def new_page(self, opener):
-        """Another tab of this browser, blank, opened through `opener`'s connection."""
+    def new_page(self):
+        """Another tab of the same browser (and profile), blank."""
         import urllib.request
-        target = opener.call("Target.createTarget", url="about:blank")["targetId"]
-        deadline = time.time() + 10
-        while True:
-            with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list") as r:
-                hits = [t for t in json.load(r) if t.get("id") == target]
-            if hits or time.time() > deadline:
-                break
-            time.sleep(0.1)
-        return Page(hits[0]["webSocketDebuggerUrl"])
+        with urllib.request.urlopen(urllib.request.Request(
+                f"http://127.0.0.1:{self.port}/json/new?about:blank", method="PUT")) as r:
+            target = json.load(r)
+        return Page(target["webSocketDebuggerUrl"])
+
+    def close_page(self, target_id):
+        import urllib.request
+        with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/close/{target_id}"):
+            pass
 
     def close(self, keep_profile=False):
         if self.proc.poll() is None:
@@ -101,11 +101,14 @@ class Page:
     """A tab: commands, console lines (the game's trace) and screenshots."""
 
     def __init__(self, ws_url):
+        self.ws_url = ws_url
+        self.target_id = ws_url.rsplit("/", 1)[1]
         self.ws = websocket.create_connection(ws_url, timeout=60, suppress_origin=True)
         self.next_id = 0
         self.console = []  # every console line, in order
         self.kinds = []  # (console type, line): "log", "info", "warning", "error"...
         self.exceptions = []  # uncaught exceptions, as the console would show them
+        self.worker_versions = {}  # service worker versions, once ServiceWorker.enable is called
         self.lock = threading.Lock()
         self.results = {}
         self.cv = threading.Condition(self.lock)
@@ -126,6 +129,9 @@ class Page:
             with self.cv:
                 if "id" in msg:
                     self.results[msg["id"]] = msg
+                elif msg.get("method") == "ServiceWorker.workerVersionUpdated":
+                    for v in msg["params"]["versions"]:
+                        self.worker_versions[v["versionId"]] = v
                 elif msg.get("method") == "Runtime.consoleAPICalled":
                     args = msg["params"]["args"]
                     line = " ".join(str(a.get("value", a.get("description", "")))
