@@ -62,7 +62,7 @@ void PictureWorker::dispatchResults() {
     if (job.keep) job.keep->release();
 }
 
-void PictureWorker::waitForAll() {}
+void PictureWorker::waitForAll(const std::function<bool()>&) {}
 
 size_t PictureWorker::pending() const {
     return impl_->queue.size();
