@@ -1,8 +1,14 @@
 // Pictures from outside: honest PNGs and JPEGs decode to their size; everything else, and
 // every picture that declares or costs more than its limits, is refused without being decoded.
 #include "HostilePictures.h"
+#include "TestSupport.h"
+#include "eng/Image.h"
 #include "eng/PictureDecoder.h"
+#include <algorithm>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace pictures = testing_support::pictures;
 using eng::DecodeLimits;
@@ -12,9 +18,9 @@ using eng::Pixels;
 namespace {
 
 bool decode(const std::string& bytes, Pixels& out, DecodeLimits limits = {},
-            const std::atomic<bool>* cancel = nullptr) {
+            const std::atomic<bool>* cancel = nullptr, eng::DecodeWork* work = nullptr) {
     return eng::decodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), limits,
-                              out, cancel);
+                              out, cancel, work);
 }
 
 DecodeLimits icon() {
@@ -48,6 +54,36 @@ TEST(PictureDecoding, HonestPngAndJpegDecodeToTheirDeclaredSize) {
     ASSERT_TRUE(decode(pictures::png(3, 5), p));
     EXPECT_EQ((std::vector<uint8_t>(p.rgba.begin(), p.rgba.begin() + 8)),
               (std::vector<uint8_t>{0, 1, 2, 255, 4, 5, 6, 255}));
+}
+
+// The fuzz corpus's seeds (fuzz/make-picture-seeds) are there to reach every decoding path, the
+// shrink to an icon's slot included: each must decode, and come out no larger than the slot.
+TEST(PictureDecoding, EveryFuzzSeedDecodesAndFitsTheIconSlot) {
+    const std::filesystem::path dir =
+        std::filesystem::path(SKYVOLT_SOURCE_DIR) / "fuzz/corpus/picture";
+    DecodeLimits limits = icon();
+    limits.fitSide = 114;
+    int seeds = 0, shrunk = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("seed-", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        ++seeds;
+        const std::string bytes = testing_support::readText(entry.path().string());
+        unsigned w = 0, h = 0;
+        ASSERT_TRUE(eng::Image::peekSize(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                         bytes.size(), w, h));
+        Pixels p;
+        ASSERT_TRUE(decode(bytes, p, limits));
+        EXPECT_LE(std::max(p.width, p.height), 114);
+        EXPECT_EQ(p.rgba.size(), size_t(p.width) * p.height * 4);
+        if (std::max(w, h) > 114) {
+            ++shrunk;
+            EXPECT_GE(std::max(p.width, p.height), 113); // the scale rounds down
+        }
+    }
+    EXPECT_GE(seeds, 10) << "seeds missing in " << dir << ": run fuzz/make-picture-seeds";
+    EXPECT_GE(shrunk, 10);
 }
 
 TEST(PictureDecoding, HostileBytesAreRefusedWithoutDecoding) {
@@ -110,6 +146,63 @@ TEST(PictureDecoding, BudgetSpentOrCancelGivesUp) {
     cancel = false;
     EXPECT_TRUE(decode(big, p, limits, &cancel));
     EXPECT_EQ(p.width, 1024);
+}
+
+TEST(PictureDecoding, JpegPixelsAreTheReferenceDecodersOwn) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"baseline", pictures::jpeg(16, 8)},
+        {"progressive, odd size", pictures::jpeg(17, 9, true)},
+        {"arithmetic", pictures::jpegArithmetic(33, 17)},
+        {"43 scans", pictures::jpegProgressiveScans(40, 24, 44)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> reference = pictures::referenceRgba(c.bytes);
+        ASSERT_FALSE(reference.empty()) << "the generator made no JPEG";
+        Pixels p;
+        ASSERT_TRUE(decode(c.bytes, p, icon()));
+        EXPECT_TRUE(std::equal(p.rgba.begin(), p.rgba.end(), reference.begin(), reference.end()));
+    }
+}
+
+// However much of a costly JPEG is left, a cancel or its spent budget stops it at the end of the
+// slice under way: the work after either is bounded, not only the result.
+TEST(PictureDecoding, CostlyJpegStopsWithinASliceOfACancelOrItsBudget) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"arithmetic, 1024 x 1024", pictures::jpegArithmetic(1024, 1024)},
+        {"43 scans, 1024 x 1024", pictures::jpegProgressiveScans(1024, 1024, 44)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty()) << "the generator made no JPEG";
+        Pixels p;
+        eng::DecodeWork whole;
+        ASSERT_TRUE(decode(c.bytes, p, icon(), nullptr, &whole));
+        EXPECT_GE(whole.slices, 64u) << "a row of blocks a slice";
+
+        std::atomic<bool> cancel{false};
+        eng::DecodeWork cancelled;
+        cancelled.afterSlice = [&cancel](const eng::DecodeWork& w) {
+            if (w.slices == 3) cancel = true;
+        };
+        EXPECT_FALSE(decode(c.bytes, p, icon(), &cancel, &cancelled));
+        EXPECT_EQ(cancelled.slices, 3u) << "slices decoded after the cancel";
+        EXPECT_TRUE(p.rgba.empty());
+
+        DecodeLimits limits = icon();
+        limits.budgetSeconds = 1e-9;
+        eng::DecodeWork overBudget;
+        EXPECT_FALSE(decode(c.bytes, p, limits, nullptr, &overBudget));
+        EXPECT_EQ(overBudget.slices, 1u) << "slices decoded over the budget";
+    }
 }
 
 } // namespace
