@@ -74,8 +74,8 @@ struct HttpClient::Impl {
     void work();
     bool waitForWork();
     bool load(std::string& why);
-    bool serveUntilIdle();
-    void unload(bool forExit);
+    void serve();
+    void stop();
     void refuseAll(std::string why);
     void start(Job* job);
     void finish(Job* job, CURLcode rc);
@@ -195,22 +195,19 @@ void HttpClient::Impl::refuseAll(std::string why) {
     }
 }
 
-// libcurl and its TLS stack are loaded here, on the worker, never linked at start-up: at a
-// request, or earlier when warmed up; and let go again once the requests have stopped for a
-// while, as a title's requests end within seconds and the rest of the game makes none.
+// libcurl and its TLS stack are loaded here, on the worker, never linked at start-up: at the
+// first request, or earlier when warmed up. Once loaded it stays: letting it go while idle gave
+// no memory back and cost a reload on the worker at every title visit.
 void HttpClient::Impl::work() {
-    for (;;) {
-        if (!waitForWork()) return;
-        std::string why;
-        if (!load(why)) {
-            // For good: a library that could not be had once is not looked for at each request.
-            refuseAll("http: " + why);
-            return;
-        }
-        bool quitting = serveUntilIdle();
-        unload(quitting);
-        if (quitting) return;
+    if (!waitForWork()) return;
+    std::string why;
+    if (!load(why)) {
+        // For good: a library that could not be had once is not looked for at each request.
+        refuseAll("http: " + why);
+        return;
     }
+    serve();
+    stop();
 }
 
 // False when the client goes first.
@@ -245,24 +242,14 @@ bool HttpClient::Impl::load(std::string& why) {
     return true;
 }
 
-// Runs the transfers; true when the client goes, false once nothing has been queued, under way
-// or waiting for the main loop for kIdleGrace. Answers not yet handed over count as busy: their
-// callbacks may ask for more at once (a list, then its pictures).
-bool HttpClient::Impl::serveUntilIdle() {
-    using Clock = std::chrono::steady_clock;
-    // Three frames: a caller that asks again a little after an answer finds the library in
-    // place, and a quit right after the last answer never waits on an unload; yet it is gone
-    // well before the next screen decodes its pictures. Loading it again takes 3-7 ms.
-    constexpr auto kIdleGrace = std::chrono::milliseconds(50);
-    Clock::time_point idleSince{};
-    bool counting = false;
+// Runs the transfers until the client goes.
+void HttpClient::Impl::serve() {
     for (;;) {
         std::vector<Job*> starting, stopping;
         std::function<void()> next;
-        int waitMs = 1000;
         {
             std::lock_guard<std::mutex> lk(mu);
-            if (quit) return true;
+            if (quit) return;
             while (!queue.empty() && active.size() < size_t(kMaxTransfers)) {
                 active.push_back(queue.front());
                 starting.push_back(queue.front());
@@ -273,16 +260,6 @@ bool HttpClient::Impl::serveUntilIdle() {
             // A warm-up asked for while the library is in place.
             next = std::move(afterLoad);
             warm = false;
-            if (CurlLibrary::kUnloads && idle()) {
-                auto now = Clock::now();
-                if (!counting) idleSince = now, counting = true;
-                auto left = idleSince + kIdleGrace - now;
-                if (left <= Clock::duration::zero()) return false;
-                waitMs =
-                    static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-            } else {
-                counting = false;
-            }
         }
         if (next) next();
         for (Job* j : stopping) finish(j, CURLE_ABORTED_BY_CALLBACK);
@@ -297,23 +274,21 @@ bool HttpClient::Impl::serveUntilIdle() {
             if (job) finish(job, m->data.result);
         }
         // Woken at once by a new request, a cancel, an answer handed over or the end.
-        curl->multi_poll(multi, nullptr, 0, waitMs, nullptr);
+        curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
 }
 
-// Idle: the library goes, and the next request loads it again. At the end, whatever is under way
-// is dropped without waiting on the network, and the library stays for the exit.
-void HttpClient::Impl::unload(bool forExit) {
-    if (forExit) {
-        std::vector<Job*> left;
-        {
-            std::lock_guard<std::mutex> lk(mu);
-            left = active;
-        }
-        for (Job* j : left) {
-            j->cancelled = true;
-            finish(j, CURLE_ABORTED_BY_CALLBACK);
-        }
+// The end: whatever is under way is dropped without waiting on the network, and the library
+// stays for the exit.
+void HttpClient::Impl::stop() {
+    std::vector<Job*> left;
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        left = active;
+    }
+    for (Job* j : left) {
+        j->cancelled = true;
+        finish(j, CURLE_ABORTED_BY_CALLBACK);
     }
     std::unique_ptr<CurlLibrary> lib;
     CURLM* m = nullptr;
@@ -326,10 +301,7 @@ void HttpClient::Impl::unload(bool forExit) {
     // threads when a transfer goes (unless told to exit quickly, which it never is here).
     lib->multi_cleanup(m);
     lib->global_cleanup();
-    if (forExit)
-        CurlLibrary::keepUntilExit(std::move(lib));
-    else
-        lib.reset();
+    CurlLibrary::keepUntilExit(std::move(lib));
 }
 
 HttpClient* HttpClient::getInstance() {
