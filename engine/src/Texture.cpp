@@ -24,6 +24,13 @@ std::set<Texture*>& liveTextures() {
     static std::set<Texture*> s;
     return s;
 }
+
+// Blended by default, and smoothed when scaled: a phone's frame is rarely the art's size, and
+// a nearest-neighbour resize steps every outline. Copies at the picture's own size stay exact.
+void prepare(SDL_Texture* tex) {
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+}
 } // namespace
 
 Texture::~Texture() {
@@ -57,9 +64,11 @@ TextureHandle* Texture::mirrored(int flip) {
         SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(from, 255, 255, 255);
         SDL_SetTextureAlphaMod(from, 255);
+        SDL_SetTextureScaleMode(from, SDL_ScaleModeNearest); // pixel for pixel, never smoothed
         const SDL_Rect picture{0, 0, w_, h_};
         made = SDL_RenderCopyEx(r, from, &picture, nullptr, 0, nullptr,
                                 static_cast<SDL_RendererFlip>(flip)) == 0;
+        SDL_SetTextureScaleMode(from, scale);
         SDL_SetRenderTarget(r, was);
     }
     if (!made) {
@@ -133,7 +142,7 @@ Texture* Texture::createWithPixels(PixelsHandle* pixels, bool opaque) {
             delete t;
             return nullptr;
         }
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        prepare(tex);
         t->tex_ = backend::handle(tex);
     }
     // Without a renderer (no drawing at all) the texture still knows its size.
@@ -164,7 +173,7 @@ Texture* Texture::wrap(TextureHandle* handle, int w, int h, bool opaque) {
     t->w_ = w, t->h_ = h;
     SDL_QueryTexture(tex, nullptr, nullptr, nullptr, &t->rows_);
     t->opaque_ = opaque;
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    prepare(tex);
     t->tex_ = handle;
     t->autorelease();
     return t;
@@ -181,7 +190,7 @@ Texture* Texture::createToFill(PixelsHandle* pixels, bool opaque) {
         tex = SDL_CreateTexture(backend::sdl(r->handle()), surface->format->format,
                                 SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
         if (!tex) return nullptr;
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        prepare(tex);
     }
     auto* t = new (std::nothrow) Texture();
     if (!t) {

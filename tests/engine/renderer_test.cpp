@@ -207,6 +207,30 @@ TEST_F(RendererTest, APicturePartlyOffTheFrameShowsWhatItsWholeCopyShows) {
     }
 }
 
+// Scaled pictures are smoothed, not point-sampled: between a black and a white pixel drawn ten
+// times their size lie greys, the ends keep their colours, and the halves meet in the middle.
+TEST_F(RendererTest, ScaledPicturesAreSmoothedBetweenTheirPixels) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    static_cast<Uint32*>(s->pixels)[0] = SDL_MapRGBA(s->format, 0, 0, 0, 255);
+    static_cast<Uint32*>(s->pixels)[1] = SDL_MapRGBA(s->format, 255, 255, 255, 255);
+    ASSERT_EQ(IMG_SavePNG(s, dir.file("pair.png").c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+    add("pair.png", {100, 100})->setScale(10);
+    Shot got = shot();
+    const int y = 568 - 100 - 5;
+    std::vector<int> row;
+    for (int x = 100; x < 120; ++x) row.push_back(got.at(x, y).r);
+    EXPECT_LE(row.front(), 5);
+    EXPECT_GE(row.back(), 250);
+    int greys = 0;
+    for (size_t i = 1; i < row.size(); ++i) {
+        EXPECT_GE(row[i], row[i - 1]) << "at " << i;
+        greys += row[i] > 20 && row[i] < 235;
+    }
+    EXPECT_GE(greys, 4) << "a point-sampled copy steps from black to white at once";
+}
+
 TEST_F(RendererTest, PicturesOnlyAGoneScreenUsedAreDroppedWithIt) {
     auto& cache = TextureCache::getInstance();
     add("red.png", {0, 0});
