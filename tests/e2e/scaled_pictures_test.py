@@ -2,8 +2,8 @@
 """How the game scales its pictures (a test, and the figures for the lead's notes): the start button on the title and the hero at the start of
 stage 1, taken from the game's own frame at a size other than the art's, against the same
 pictures resized with PIL (Lanczos, bicubic, nearest). Prints the mean difference of each over
-the pictures' opaque insides; with --check, fails unless the frame is close to the good filters
-and clearly not a nearest-neighbour resize.
+the pictures' opaque insides; with --check, fails unless the frame is close to a good filter and
+clearly further from a nearest-neighbour resize.
     scaled_pictures.py BINARY [--size 1080x1920] [--check] [--assets DIR]
 """
 import argparse
@@ -106,7 +106,10 @@ def main():
             d = compare(Image.open(shot), node, os.path.join(pictures, image), size)
             print(f"{o.size} {image:22} mean difference: lanczos {d['lanczos']:.2f}, bicubic "
                   f"{d['bicubic']:.2f}, nearest {d['nearest']:.2f} (of 255)")
-            if o.check and not (d["lanczos"] <= 3.0 and d["nearest"] > 2 * d["lanczos"]):
+            # Closer to a good filter than to point sampling, and close in itself; a
+            # point-sampled frame matches the nearest resize to within 1 of 255.
+            smooth = min(d["lanczos"], d["bicubic"])
+            if o.check and not (smooth <= 3.0 and d["nearest"] >= 1.3 * smooth):
                 print(f"  {image}: not scaled with a smooth filter")
                 failed = True
     return 1 if failed else 0

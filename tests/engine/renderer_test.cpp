@@ -153,7 +153,7 @@ TEST_F(RendererTest, APicturePartlyOffTheFrameShowsWhatItsWholeCopyShows) {
     for (int y = 0; y < s->h; ++y)
         for (int x = 0; x < s->w; ++x)
             static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] =
-                SDL_MapRGBA(s->format, Uint8(x * 6), Uint8(y * 4), Uint8((x * y) & 255), 255);
+                SDL_MapRGBA(s->format, Uint8(x * 6), Uint8(y * 4), Uint8((x + y) * 2), 255);
     ASSERT_EQ(IMG_SavePNG(s, dir.file("ramp.png").c_str()), 0) << SDL_GetError();
     SDL_FreeSurface(s);
     struct Way {
