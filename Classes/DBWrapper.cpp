@@ -24,10 +24,11 @@ constexpr int kBusyTimeoutMs = 3000;
 constexpr size_t kMaxSaveBytes = 64 * 1024 * 1024;
 
 // A statement may run this many of SQLite's virtual machine steps (counted, so the bound is the
-// same on every machine): our own statements take a few hundred, while a trigger or a view put
-// into the file by someone else could run for ever on the main loop.
+// same on every machine): our own statements take under a hundred, while a trigger or a view put
+// into the file by someone else could run for ever on the main loop. 100,000 steps are a few
+// milliseconds.
 constexpr int kStepsPerCheck = 1000;
-constexpr long kChecksPerStatement = 1000;
+constexpr long kChecksPerStatement = 100;
 
 struct Budget {
     long checksLeft = kChecksPerStatement;
@@ -160,7 +161,7 @@ void DBWrapper::createTable() {
     };
     sqlite3* db = openDB();
     if (!db) {
-        failed(g_openProblem.empty() ? sqlite3_errstr(g_lastOpenCode) : g_openProblem);
+        failed(lastOpenError());
         return;
     }
 
@@ -208,6 +209,10 @@ void DBWrapper::createTable() {
 
 int DBWrapper::lastOpenCode() {
     return g_lastOpenCode;
+}
+
+std::string DBWrapper::lastOpenError() {
+    return g_openProblem.empty() ? sqlite3_errstr(g_lastOpenCode) : g_openProblem;
 }
 
 void DBWrapper::setSyncMode(const std::string& mode) {

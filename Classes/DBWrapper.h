@@ -19,6 +19,8 @@ class DBWrapper {
     static void setSyncMode(const std::string& mode);
     /// SQLite's code for why the last openDB failed (SQLITE_OK after a success).
     static int lastOpenCode();
+    /// Why the last openDB failed, in words: what is wrong with the file, or SQLite's text.
+    static std::string lastOpenError();
 
     /// The save file's full path.
     static std::string savePath();

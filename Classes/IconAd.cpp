@@ -4,10 +4,12 @@
 #include "NativeBridge.h"
 #include "Util.h"
 #include <algorithm>
+#include <any>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <new>
+#include <string_view>
 
 namespace {
 
@@ -112,6 +114,10 @@ void IconAd::showIcon() {
     request->setRequestType(eng::HttpRequest::Type::Get);
     request->setResponseCallback(
         [this](eng::HttpClient* c, eng::HttpResponse* r) { onHttpRequest(c, r); });
+    // A list of megabytes or of many lines is read on the transfer's thread, not in a frame.
+    request->setBodyParser([](const std::vector<char>& body) -> std::any {
+        return readList(body.data(), body.size());
+    });
     // The title may be gone when the list arrives; the panel still fills and is freed after.
     request->setTarget(this);
     eng::HttpClient::getInstance()->send(request);
@@ -129,35 +135,51 @@ void IconAd::onHttpRequest(eng::HttpClient*, eng::HttpResponse* response) {
     // Redirects never go from HTTPS to plain HTTP, so the address asked for says how it came.
     if (const eng::HttpRequest* request = response->getHttpRequest())
         httpsOnly = request->getUrl().rfind("https://", 0) == 0;
+    if (std::any parsed = response->takeParsed(); auto* list = std::any_cast<List>(&parsed)) {
+        fillFromList(std::move(*list));
+        return;
+    }
     const std::vector<char>& data = *response->getResponseData();
     fillFromList(data.data(), data.size());
 }
 
-void IconAd::fillFromList(const char* data, size_t len) {
-    std::string body(data, len);
-
-    dispNames.push_back(APP_NAME);
-    entries.clear();
-    Pool pool;
-    int i = 0;
+IconAd::List IconAd::readList(const char* data, size_t len) {
+    List list;
+    const std::string_view body(data, len);
     // Lines are taken one at a time: a body of millions of empty lines ends at the first.
     for (size_t start = 0; start <= body.size();) {
         size_t end = body.find('\n', start);
-        if (end == std::string::npos) end = body.size();
+        if (end == std::string_view::npos) end = body.size();
         if (end - start > kMaxLineBytes) break;
-        std::string line = body.substr(start, end - start);
+        std::string line(body.substr(start, end - start));
         start = end + 1;
 
         std::vector<std::string> fields = Util::split(line, ' ');
         if (fields.size() <= 5) break;
 
-        long copies =
-            std::min<long>(weightOf(fields[5]), static_cast<long>(kMaxPoolCopies - pool.size()));
+        long copies = std::min<long>(weightOf(fields[5]),
+                                     static_cast<long>(kMaxPoolCopies - list.pool.size()));
         if (copies > 0) {
-            entries.push_back(line);
-            pool.insert(pool.end(), static_cast<size_t>(copies), entries.size() - 1);
+            list.entries.push_back(std::move(line));
+            list.pool.insert(list.pool.end(), static_cast<size_t>(copies), list.entries.size() - 1);
         }
+        if (list.lines < 2) list.leading.push_back(std::move(fields));
+        ++list.lines;
+        // Later lines can neither be placed directly nor add to a full pool.
+        if (list.lines >= 2 && list.pool.size() >= kMaxPoolCopies) break;
+    }
+    return list;
+}
 
+void IconAd::fillFromList(const char* data, size_t len) {
+    fillFromList(readList(data, len));
+}
+
+void IconAd::fillFromList(List list) {
+    dispNames.push_back(APP_NAME);
+    entries = std::move(list.entries);
+    for (size_t i = 0; i < list.leading.size(); ++i) {
+        const std::vector<std::string>& fields = list.leading[i];
         const std::string& appName = fields[0];
         if (i == 0 && appName != APP_NAME) {
             placeTile(fields);
@@ -166,14 +188,11 @@ void IconAd::fillFromList(const char* data, size_t len) {
             bool lucky = (draw() & 3) == 0;
             if (lucky && appName != APP_NAME) placeTile(fields);
         }
-        ++i;
-        // Later lines can neither be placed directly nor add to a full pool.
-        if (i >= 2 && pool.size() >= kMaxPoolCopies) break;
     }
 
-    if (i > 0) {
+    if (list.lines > 0) {
         int fill = kSlots - iconCount;
-        for (int k = 0; k < fill; ++k) randomIcon(pool);
+        for (int k = 0; k < fill; ++k) randomIcon(list.pool);
     }
 }
 

@@ -12,6 +12,19 @@ class IconAd : public eng::Sprite {
     using Pool = std::vector<size_t>;
     /// Non-negative draws, as lrand48 gives.
     using RandomSource = std::function<long()>;
+    /// A list's body as read: what the panel is filled from. Made without touching the panel,
+    /// so that it can be made off the main loop.
+    struct List {
+        /// The entries read before the list ended (a short or overlong line, or a full pool).
+        int lines = 0;
+        /// The fields of the first two entries, which may be placed directly.
+        std::vector<std::vector<std::string>> leading;
+        /// The entries of positive weight, and the pool of their copies.
+        std::vector<std::string> entries;
+        Pool pool;
+    };
+    /// Reads a list's body; safe on any thread.
+    static List readList(const char* data, size_t len);
 
     /// The strip's background, anchored at its bottom centre on the screen's bottom edge.
     /// Autoreleased; null if "icon_back.png" cannot be loaded.
@@ -22,6 +35,8 @@ class IconAd : public eng::Sprite {
     void onHttpRequest(eng::HttpClient* client, eng::HttpResponse* response);
     /// The list's body: direct placements and the random fill.
     void fillFromList(const char* data, size_t len);
+    /// The same from a list already read.
+    void fillFromList(List list);
     /// Places one more tile drawn from the pool (a fresh copy per call); places none when the
     /// pool cannot offer a name that is not shown yet.
     void randomIcon(Pool pool);

@@ -75,8 +75,8 @@ void IconAdOne::startDownload() {
 
 void IconAdOne::onGetPng(eng::HttpClient*, eng::HttpResponse* response) {
     // The status is not looked at: an error page simply fails to decode.
-    const std::vector<char>* body = response ? response->getResponseData() : nullptr;
-    if (!body || body->empty()) return;
+    std::vector<char> body = response ? response->takeResponseData() : std::vector<char>{};
+    if (body.empty()) return;
     // Decoded off the main loop; a picture that takes too long is dropped like a failed one.
     eng::DecodeLimits limits;
     limits.maxSide = kMaxIconSide;
@@ -85,7 +85,8 @@ void IconAdOne::onGetPng(eng::HttpClient*, eng::HttpResponse* response) {
     float scale = eng::Director::getInstance()->getContentScaleFactor();
     limits.fitSide = static_cast<unsigned>(std::ceil(kSlotSide * std::max(scale, 1.0f)));
     eng::PictureWorker::getInstance()->decode(
-        *body, limits, this, [this](eng::Pixels&& pixels) { showPicture(std::move(pixels)); });
+        std::move(body), limits, this,
+        [this](eng::Pixels&& pixels) { showPicture(std::move(pixels)); });
 }
 
 void IconAdOne::showPicture(eng::Pixels&& pixels) {

@@ -139,7 +139,7 @@ void UserTable::select() {
         // After a failed set-up the missing table is only its consequence: name the cause.
         readError_ = !DBWrapper::setupFailure().empty() ? DBWrapper::setupFailure()
                      : db                               ? sqlite3_errmsg(db)
-                                                        : sqlite3_errstr(rc);
+                                                        : DBWrapper::lastOpenError();
     }
     sqlite3_reset(stmt);
     sqlite3_finalize(stmt);
@@ -187,7 +187,7 @@ void UserTable::save() {
     DBWrapper* dbw = DBWrapper::getInstance();
     sqlite3* db = dbw->openDB();
     if (!db) {
-        const std::string why = sqlite3_errstr(DBWrapper::lastOpenCode());
+        const std::string why = DBWrapper::lastOpenError();
         eng::log("UPDATE 失敗 : %s", why.c_str());
         DBWrapper::reportUnsaved(what, why);
         return;

@@ -9,7 +9,10 @@ class UserTable : public eng::Sprite {
     static UserTable* create();
     /// Loads both fields from the row; on failure they keep what they hold.
     void select();
-    /// Writes the fields changed since the read to the row; failures are logged.
+    /// Writes the fields changed since the read to the row, in one transaction with what is
+    /// stored by then (another copy of the game may have saved): the stage only rises, the launch
+    /// count adds what was counted, a stored value the game could not read stays unless play
+    /// passed its number. Failures are logged.
     void save();
 
     virtual int getNo() const { return no; }

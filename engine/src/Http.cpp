@@ -4,6 +4,7 @@
 #include "eng/Log.h"
 
 #include <algorithm>
+#include <any>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -44,6 +45,8 @@ struct Job {
     std::string errorText;
     std::string note; // a line for the log, written on the main loop before the answer
     uint64_t generation = 0;
+    HttpRequest::BodyParser parser; // copied on the main loop, run on the worker
+    std::any parsed;
 };
 
 struct HttpClient::Impl {
@@ -125,6 +128,9 @@ void HttpClient::Impl::start(Job* job) {
     curl->easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect);
     curl->easy_setopt(c, CURLOPT_TIMEOUT, total);
     curl->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // A hanging name lookup is let go of with its transfer, never waited for: otherwise a
+    // cancel or the exit holds the worker (and every later request) for as long as it hangs.
+    curl->easy_setopt(c, CURLOPT_QUICK_EXIT, 1L);
     // Whatever encodings this libcurl decodes (gzip, deflate, maybe brotli and zstd); the cap on
     // the body in onData counts the decoded bytes, so a small bomb is refused all the same.
     curl->easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
@@ -154,6 +160,8 @@ void HttpClient::Impl::finish(Job* job, CURLcode rc) {
         job->easy = nullptr;
     }
     job->ok = rc == CURLE_OK && job->code >= 200 && job->code < 300;
+    // Before the answer is queued: the main loop gets the body and its reading together.
+    if (job->ok && job->parser && !job->cancelled) job->parsed = job->parser(job->data);
     if (rc != CURLE_OK && job->errorText.empty())
         job->errorText = job->error[0] ? job->error : curl->easy_strerror(rc);
     {
@@ -297,8 +305,8 @@ void HttpClient::Impl::stop() {
         lib = std::move(curl);
         m = std::exchange(multi, nullptr);
     }
-    // No transfer is left, so nothing of libcurl runs past this: it waits for its name lookups'
-    // threads when a transfer goes (unless told to exit quickly, which it never is here).
+    // No transfer is left. A lookup thread let go of with its transfer may still run in the
+    // library, which is one more reason it stays until the process ends.
     lib->multi_cleanup(m);
     lib->global_cleanup();
     CurlLibrary::keepUntilExit(std::move(lib));
@@ -382,6 +390,7 @@ void HttpClient::send(HttpRequest* r) {
     auto* job = new Job();
     job->response = new HttpResponse(r);
     job->url = r->getUrl();
+    job->parser = r->getBodyParser();
     {
         std::lock_guard<std::mutex> lk(impl_->mu);
         job->generation = impl_->generation;
@@ -453,6 +462,7 @@ void HttpClient::dispatchResponses() {
             r->code_ = j->code;
             r->data_ = std::move(j->data);
             r->error_ = std::move(j->errorText);
+            r->parsed_ = std::move(j->parsed);
             const auto& cb = r->getHttpRequest()->getCallback();
             if (cb) cb(this, r);
         }
@@ -468,15 +478,20 @@ void HttpClient::dispatchResponses() {
     if (idle) impl_->wake();
 }
 
-void HttpClient::waitForAll() {
+void HttpClient::waitForAll(const std::function<bool()>& stop) {
     std::unique_lock<std::mutex> lk(impl_->mu);
-    impl_->doneCv.wait(lk, [this] {
+    auto answered = [this] {
         if (impl_->inFlight == 0) return true;
         // Cancelled transfers are not waited for: they end on the worker's next turn.
         size_t live = impl_->queue.size();
         for (Job* j : impl_->active) live += !j->cancelled;
         return live == 0;
-    });
+    };
+    if (!stop)
+        impl_->doneCv.wait(lk, answered);
+    else
+        while (!impl_->doneCv.wait_for(lk, std::chrono::milliseconds(5), answered) && !stop()) {
+        }
     ++impl_->generation;
 }
 

@@ -1,6 +1,7 @@
 #include "eng/Image.h"
 #include "AssetFiles.h"
 #include "backend/SdlHandles.h"
+#include "eng/ThreadWork.h"
 #include <SDL_image.h>
 #ifdef SKYVOLT_ASSET_PNG
 #include "backend/AssetPng.h"
@@ -130,6 +131,7 @@ bool Image::initWithPixels(Pixels&& pixels) {
     SDL_Surface* s =
         SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32, backend::kPictureFormat);
     if (!s) return false;
+    threadWork().pixelBytesCopied += pixels.rgba.size();
     // RGBA bytes to the targets' ARGB words, in the one copy that is needed anyway.
     const uint8_t* src = pixels.rgba.data();
     uint8_t alpha = 0xff;

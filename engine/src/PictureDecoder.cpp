@@ -1,11 +1,15 @@
 #include "eng/PictureDecoder.h"
+#include "eng/ThreadWork.h"
 #include <spng.h>
-#include <turbojpeg.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csetjmp>
+#include <cstdio> // jpeglib.h uses FILE and size_t without including them
 #include <cstring>
 #include <memory>
+
+#include <jpeglib.h>
 
 namespace eng {
 
@@ -33,12 +37,22 @@ struct Budget {
     }
 };
 
+// One slice of work done (a row of a PNG, a row of blocks of a JPEG): true when the decoding is
+// to stop, cancelled or over its budget.
+bool sliceDone(const Budget& budget, DecodeWork* work) {
+    if (work) {
+        ++work->slices;
+        if (work->afterSlice) work->afterSlice(*work);
+    }
+    return budget.over();
+}
+
 bool sizeFits(unsigned w, unsigned h, const DecodeLimits& limits) {
     return w > 0 && h > 0 && w <= limits.maxSide && h <= limits.maxSide;
 }
 
 bool decodePng(const uint8_t* data, size_t len, const DecodeLimits& limits, const Budget& budget,
-               Pixels& out) {
+               DecodeWork* work, Pixels& out) {
     std::unique_ptr<spng_ctx, decltype(&spng_ctx_free)> ctx(spng_ctx_new(0), spng_ctx_free);
     if (!ctx) return false;
     spng_ctx* c = ctx.get();
@@ -57,15 +71,15 @@ bool decodePng(const uint8_t* data, size_t len, const DecodeLimits& limits, cons
         return false;
     // Row by row, so that a picture over its budget is given up on the way.
     const size_t stride = size_t(ihdr.width) * 4;
+    if (budget.over()) return false;
     for (;;) {
-        if (budget.over()) return false;
         spng_row_info row{};
         int rc = spng_get_row_info(c, &row);
         if (rc == SPNG_EOI) break;
         if (rc || row.row_num >= ihdr.height) return false;
         rc = spng_decode_row(c, rgba.data() + size_t(row.row_num) * stride, stride);
         if (rc == SPNG_EOI) break;
-        if (rc) return false;
+        if (rc || sliceDone(budget, work)) return false;
     }
     // The rest of the file up to its end: checksums of the last data chunk included.
     if (spng_decode_chunks(c)) return false;
@@ -118,29 +132,90 @@ bool jpegLayout(const uint8_t* d, size_t n, unsigned& w, unsigned& h, unsigned& 
     return frame && scans > 0;
 }
 
+// libjpeg leaves a failing decoding by longjmp: everything between the jump and its landing is
+// libjpeg's C or trivially destructible, and the state it lands on lives in the caller's frame.
+struct JpegFailure {
+    jpeg_error_mgr mgr; // first: libjpeg hands back a pointer to it
+    std::jmp_buf landing;
+};
+
+struct JpegSession {
+    jpeg_decompress_struct cinfo;
+    JpegFailure failure;
+};
+
+[[noreturn]] void jpegFail(j_common_ptr c) {
+    std::longjmp(reinterpret_cast<JpegFailure*>(c->err)->landing, 1);
+}
+
+// Warnings (data cut short, bogus progression) count as failures: an icon is whole or blank.
+void jpegMessage(j_common_ptr c, int level) {
+    if (level < 0) jpegFail(c);
+}
+
+// The work itself, slice by slice; false to give up. Nothing here has a destructor.
+bool readJpeg(jpeg_decompress_struct& c, unsigned w, unsigned h, unsigned maxScans,
+              const Budget& budget, DecodeWork* work, uint8_t* rgba) {
+    if (jpeg_read_header(&c, TRUE) != JPEG_HEADER_OK) return false;
+    // The library's own reading of the header must agree with ours.
+    if (c.image_width != w || c.image_height != h) return false;
+    c.out_color_space = JCS_EXT_RGBA;
+    // A file of several scans is read whole first, a row of blocks of one scan a slice; one of
+    // a single scan is decoded as its rows are read.
+    const bool scans = jpeg_has_multiple_scans(&c);
+    c.buffered_image = scans ? TRUE : FALSE;
+    if (!jpeg_start_decompress(&c)) return false;
+    if (c.output_width != w || c.output_height != h || c.output_components != 4) return false;
+    if (scans) {
+        for (;;) {
+            const int rc = jpeg_consume_input(&c);
+            if (rc == JPEG_REACHED_EOI) break;
+            if (rc == JPEG_SUSPENDED || unsigned(c.input_scan_number) > maxScans) return false;
+            if (sliceDone(budget, work)) return false;
+        }
+        if (!jpeg_start_output(&c, c.input_scan_number)) return false;
+    }
+    const size_t stride = size_t(w) * 4;
+    constexpr unsigned kRowsPerSlice = 16; // a row of blocks at the most subsampling
+    JSAMPROW rows[kRowsPerSlice];
+    while (c.output_scanline < h) {
+        const unsigned first = c.output_scanline, n = std::min(kRowsPerSlice, h - first);
+        for (unsigned i = 0; i < n; ++i) rows[i] = rgba + size_t(first + i) * stride;
+        if (jpeg_read_scanlines(&c, rows, n) == 0) return false;
+        if (sliceDone(budget, work)) return false;
+    }
+    if (scans && !jpeg_finish_output(&c)) return false;
+    return jpeg_finish_decompress(&c) == TRUE;
+}
+
+bool decodeJpegInto(JpegSession& s, const uint8_t* data, size_t len, unsigned w, unsigned h,
+                    unsigned maxScans, const Budget& budget, DecodeWork* work, uint8_t* rgba) {
+    s.cinfo.err = jpeg_std_error(&s.failure.mgr);
+    s.failure.mgr.error_exit = jpegFail;
+    s.failure.mgr.emit_message = jpegMessage;
+    if (setjmp(s.failure.landing)) {
+        jpeg_destroy_decompress(&s.cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&s.cinfo);
+    jpeg_mem_src(&s.cinfo, data, static_cast<unsigned long>(len));
+    const bool ok = readJpeg(s.cinfo, w, h, maxScans, budget, work, rgba);
+    jpeg_destroy_decompress(&s.cinfo);
+    return ok;
+}
+
 bool decodeJpeg(const uint8_t* data, size_t len, const DecodeLimits& limits, const Budget& budget,
-                Pixels& out) {
+                DecodeWork* work, Pixels& out) {
     unsigned w = 0, h = 0, scans = 0;
     if (!jpegLayout(data, len, w, h, scans) || !sizeFits(w, h, limits) ||
         scans > limits.maxJpegScans)
         return false;
-    std::unique_ptr<void, decltype(&tjDestroy)> tj(tjInitDecompress(), tjDestroy);
-    if (!tj) return false;
-    int tw = 0, th = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(tj.get(), data, static_cast<unsigned long>(len), &tw, &th, &subsamp,
-                            &colorspace))
-        return false;
-    // The library's own reading of the header must agree with ours.
-    if (tw != int(w) || th != int(h)) return false;
     std::vector<uint8_t> rgba(size_t(w) * h * 4);
-    // Warnings (data cut short, bogus progression) count as failures: an icon is whole or blank.
-    const int flags = TJFLAG_LIMITSCANS | TJFLAG_STOPONWARNING;
-    if (tjDecompress2(tj.get(), data, static_cast<unsigned long>(len), rgba.data(), tw, 0, th,
-                      TJPF_RGBA, flags))
+    auto session = std::make_unique<JpegSession>();
+    if (!decodeJpegInto(*session, data, len, w, h, limits.maxJpegScans, budget, work, rgba.data()))
         return false;
-    if (budget.over()) return false;
-    out.width = tw;
-    out.height = th;
+    out.width = int(w);
+    out.height = int(h);
     out.rgba = std::move(rgba);
     return true;
 }
@@ -156,18 +231,19 @@ PictureFormat sniffPicture(const uint8_t* data, size_t len) {
 }
 
 bool decodePicture(const uint8_t* data, size_t len, const DecodeLimits& limits, Pixels& out,
-                   const std::atomic<bool>* cancel) {
+                   const std::atomic<bool>* cancel, DecodeWork* work) {
     out = Pixels{};
+    ++threadWork().picturesDecoded;
     if (!data || len == 0 || len > limits.maxInputBytes) return false;
     Budget budget{Clock::now(), limits.budgetSeconds, cancel};
     Pixels decoded;
     bool ok = false;
     switch (sniffPicture(data, len)) {
     case PictureFormat::Png:
-        ok = decodePng(data, len, limits, budget, decoded);
+        ok = decodePng(data, len, limits, budget, work, decoded);
         break;
     case PictureFormat::Jpeg:
-        ok = decodeJpeg(data, len, limits, budget, decoded);
+        ok = decodeJpeg(data, len, limits, budget, work, decoded);
         break;
     case PictureFormat::Unknown:
         return false;

@@ -1,6 +1,7 @@
 #include "eng/PictureWorker.h"
 #include "EarlierTurns.h"
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -117,9 +118,14 @@ void PictureWorker::dispatchResults() {
     }
 }
 
-void PictureWorker::waitForAll() {
+void PictureWorker::waitForAll(const std::function<bool()>& stop) {
     std::unique_lock<std::mutex> lk(impl_->mu);
-    impl_->finished.wait(lk, [this] { return impl_->inFlight == 0; });
+    auto decoded = [this] { return impl_->inFlight == 0; };
+    if (!stop)
+        impl_->finished.wait(lk, decoded);
+    else
+        while (!impl_->finished.wait_for(lk, std::chrono::milliseconds(5), decoded) && !stop()) {
+        }
     ++impl_->generation;
 }
 

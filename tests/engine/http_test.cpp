@@ -1,4 +1,5 @@
 #include "EngineTest.h"
+#include "HangingLookup.h"
 #include "LocalHttpServer.h"
 #include "LocalHttpsServer.h"
 #include "StallingServer.h"
@@ -59,6 +60,47 @@ TEST_F(HttpTest, ErrorStatusAndRefusedConnectionAreFailures) {
     EXPECT_EQ(notFound.code, 404);
     EXPECT_EQ(refused.calls, 1);
     EXPECT_FALSE(refused.ok);
+}
+
+// A body's reading is done on the transfer's thread and comes with the answer, on the same frame
+// as an answer without one; an error page is not read.
+TEST_F(HttpTest, BodyParserRunsOffTheMainLoopAndItsReadingComesWithTheAnswer) {
+    server.set("/list.txt", {200, "a b c\n"});
+    server.set("/gone", {404, "no"});
+    struct Read {
+        std::thread::id parsedOn;
+        int parses = 0, calls = 0;
+        std::string reading;
+    };
+    auto send = [](const std::string& url, Read& r) {
+        HttpRequest* req = HttpRequest::create();
+        req->setUrl(url);
+        req->setBodyParser([&r](const std::vector<char>& body) -> std::any {
+            r.parsedOn = std::this_thread::get_id();
+            ++r.parses;
+            return std::string(body.begin(), body.end()) + "read";
+        });
+        req->setResponseCallback([&r](HttpClient*, HttpResponse* resp) {
+            ++r.calls;
+            std::any parsed = resp->takeParsed();
+            if (auto* s = std::any_cast<std::string>(&parsed)) r.reading = *s;
+        });
+        HttpClient::getInstance()->send(req);
+        req->release();
+    };
+    Read list, gone;
+    send(server.url("/list.txt"), list);
+    send(server.url("/gone"), gone);
+    frames(1);
+    EXPECT_EQ(list.calls, 0);
+    frames(1);
+    EXPECT_EQ(list.calls, 1);
+    EXPECT_EQ(list.reading, "a b c\nread");
+    EXPECT_EQ(list.parses, 1);
+    EXPECT_NE(list.parsedOn, std::this_thread::get_id());
+    EXPECT_EQ(gone.calls, 1);
+    EXPECT_EQ(gone.parses, 0) << "an error page was read";
+    EXPECT_TRUE(gone.reading.empty());
 }
 
 // A list sent with Content-Encoding gzip or deflate came out blank on the desktop while the page
@@ -181,6 +223,37 @@ TEST_F(HttpPoolTest, ExitDropsStalledTransfersWithoutWaiting) {
     EXPECT_LT(secondsOf([] { HttpClient::destroyInstance(); }), 1.0);
     EXPECT_TRUE(framesUntil([&] { return stall.open() == 0; }, 1));
     for (const Answer& a : stalled) EXPECT_EQ(a.calls, 0);
+}
+
+// A lookup that hangs (a dead name server) is let go of with its transfer: neither a later
+// request nor the exit waits for it, and the library it still runs in stays loaded.
+TEST_F(HttpPoolTest, HangingLookupHoldsNoLaterRequestNorTheExit) {
+    server.set("/list.txt", {200, "list"});
+    Answer lost;
+    get("http://icons.hang.test/a.png", lost);
+    ASSERT_TRUE(skyvolt_wait_for_hanging_lookups(1, 5)) << "the lookup never started";
+    HttpClient::getInstance()->cancelAll();
+    Answer list;
+    get(server.url("/list.txt"), list);
+    ASSERT_TRUE(framesUntil([&] { return list.calls == 1; })) << "held behind the lookup";
+    EXPECT_EQ(list.body, "list");
+    EXPECT_EQ(skyvolt_hanging_lookups(), 1) << "answered only once the lookup had ended";
+    // Past the idle grace, the library would have gone.
+    for (int i = 0; i < 20; ++i)
+        frames(1), std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(testing_support::readText("/proc/self/maps").find("/libcurl"), std::string::npos)
+        << "unloaded under a lookup thread";
+
+    get("http://icons.hang.test/b.png", lost);
+    ASSERT_TRUE(skyvolt_wait_for_hanging_lookups(2, 5));
+    HttpClient::destroyInstance();
+    EXPECT_EQ(skyvolt_hanging_lookups(), 2) << "the exit waited for a lookup";
+    EXPECT_EQ(lost.calls, 0);
+    // The lookup threads end inside the library: it must still be there.
+    skyvolt_release_hanging_lookups();
+    for (int i = 0; i < 500 && skyvolt_hanging_lookups() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 TEST_F(HttpPoolTest, LeavingAScreenCancelsTheTransfersOfItsNodesOnly) {

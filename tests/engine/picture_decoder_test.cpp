@@ -2,6 +2,7 @@
 // every picture that declares or costs more than its limits, is refused without being decoded.
 #include "HostilePictures.h"
 #include "eng/PictureDecoder.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace pictures = testing_support::pictures;
@@ -12,9 +13,9 @@ using eng::Pixels;
 namespace {
 
 bool decode(const std::string& bytes, Pixels& out, DecodeLimits limits = {},
-            const std::atomic<bool>* cancel = nullptr) {
+            const std::atomic<bool>* cancel = nullptr, eng::DecodeWork* work = nullptr) {
     return eng::decodePicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), limits,
-                              out, cancel);
+                              out, cancel, work);
 }
 
 DecodeLimits icon() {
@@ -110,6 +111,63 @@ TEST(PictureDecoding, BudgetSpentOrCancelGivesUp) {
     cancel = false;
     EXPECT_TRUE(decode(big, p, limits, &cancel));
     EXPECT_EQ(p.width, 1024);
+}
+
+TEST(PictureDecoding, JpegPixelsAreTheReferenceDecodersOwn) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"baseline", pictures::jpeg(16, 8)},
+        {"progressive, odd size", pictures::jpeg(17, 9, true)},
+        {"arithmetic", pictures::jpegArithmetic(33, 17)},
+        {"43 scans", pictures::jpegProgressiveScans(40, 24, 44)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> reference = pictures::referenceRgba(c.bytes);
+        ASSERT_FALSE(reference.empty()) << "the generator made no JPEG";
+        Pixels p;
+        ASSERT_TRUE(decode(c.bytes, p, icon()));
+        EXPECT_TRUE(std::equal(p.rgba.begin(), p.rgba.end(), reference.begin(), reference.end()));
+    }
+}
+
+// However much of a costly JPEG is left, a cancel or its spent budget stops it at the end of the
+// slice under way: the work after either is bounded, not only the result.
+TEST(PictureDecoding, CostlyJpegStopsWithinASliceOfACancelOrItsBudget) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"arithmetic, 1024 x 1024", pictures::jpegArithmetic(1024, 1024)},
+        {"43 scans, 1024 x 1024", pictures::jpegProgressiveScans(1024, 1024, 44)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty()) << "the generator made no JPEG";
+        Pixels p;
+        eng::DecodeWork whole;
+        ASSERT_TRUE(decode(c.bytes, p, icon(), nullptr, &whole));
+        EXPECT_GE(whole.slices, 64u) << "a row of blocks a slice";
+
+        std::atomic<bool> cancel{false};
+        eng::DecodeWork cancelled;
+        cancelled.afterSlice = [&cancel](const eng::DecodeWork& w) {
+            if (w.slices == 3) cancel = true;
+        };
+        EXPECT_FALSE(decode(c.bytes, p, icon(), &cancel, &cancelled));
+        EXPECT_EQ(cancelled.slices, 3u) << "slices decoded after the cancel";
+        EXPECT_TRUE(p.rgba.empty());
+
+        DecodeLimits limits = icon();
+        limits.budgetSeconds = 1e-9;
+        eng::DecodeWork overBudget;
+        EXPECT_FALSE(decode(c.bytes, p, limits, nullptr, &overBudget));
+        EXPECT_EQ(overBudget.slices, 1u) << "slices decoded over the budget";
+    }
 }
 
 } // namespace

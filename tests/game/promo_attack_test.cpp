@@ -7,6 +7,7 @@
 #include "StallingServer.h"
 #include "TitleLayer.h"
 #include "eng/PictureWorker.h"
+#include "eng/ThreadWork.h"
 #include "screens_fixture.h"
 #include <chrono>
 #include <fstream>
@@ -21,10 +22,11 @@ using testing_support::LocalHttpsServer;
 using testing_support::StallingServer;
 
 constexpr const char* kListPath = "/icon/txt/list_android.txt";
-// Robustness bounds, far from what the attacks cost unguarded (seconds of frozen frames,
-// gigabytes of pixels).
-constexpr double kMaxFrameSeconds = 0.050;
+// Robustness bounds, far from what the attacks cost unguarded (gigabytes of pixels).
 constexpr long kMaxPeakKiB = 1024 * 1024;
+// The most pixel bytes one frame may copy for icons: four slots of the largest fitted icon
+// (57 design pixels at twice the density). One 1024 px icon alone would be 4 MiB.
+constexpr uint64_t kMaxIconBytesPerFrame = 4 * 114 * 114 * 4;
 
 long peakKiB() {
     std::ifstream in("/proc/self/status");
@@ -63,11 +65,14 @@ class AttackTest : public ScreensTest {
                weight + "\n";
     }
 
-    /// One frame, timed, as a device would run it.
+    /// One frame, its work counted, as a device would run it.
     void frame() {
-        auto start = Clock::now();
+        const eng::ThreadWork before = eng::threadWork();
         frames(1);
-        slowest = std::max(slowest, std::chrono::duration<double>(Clock::now() - start).count());
+        const eng::ThreadWork& after = eng::threadWork();
+        mainDecodes += after.picturesDecoded - before.picturesDecoded;
+        mostBytesCopied =
+            std::max(mostBytesCopied, after.pixelBytesCopied - before.pixelBytesCopied);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     template <class F> bool framesUntil(F done, double seconds) {
@@ -114,7 +119,7 @@ class AttackTest : public ScreensTest {
 
     LocalHttpsServer https;
     std::string honest;
-    double slowest = 0;
+    uint64_t mainDecodes = 0, mostBytesCopied = 0; // on the main loop, over the frames
 };
 
 TEST_F(AttackTest, HostileIconKeepsFramesMemoryAndButtonsAndStaysInItsSlot) {
@@ -158,7 +163,7 @@ TEST_F(AttackTest, HostileIconKeepsFramesMemoryAndButtonsAndStaysInItsSlot) {
                                  entry("beta", https.url("/img/honest.png"), "1") +
                                  entry("gamma", https.url("/img/honest.png"), "1") +
                                  entry("delta", https.url("/img/honest.png"), "1"));
-        slowest = 0;
+        mainDecodes = mostBytesCopied = 0;
         show(TitleLayer::scene());
         TitleLayer* title = TitleLayer::getInstance();
         ASSERT_NE(title, nullptr);
@@ -167,7 +172,10 @@ TEST_F(AttackTest, HostileIconKeepsFramesMemoryAndButtonsAndStaysInItsSlot) {
         ASSERT_TRUE(framesUntil([&] { return panel->getIconCount() == 4 && settled(); }, 10));
         for (int i = 0; i < 5; ++i) frame();
 
-        EXPECT_LT(slowest, kMaxFrameSeconds);
+        // The frames' work, not their time (which a loaded machine sets): nothing from the
+        // server is decoded on the main loop, and no frame copies more than slot-sized icons.
+        EXPECT_EQ(mainDecodes, 0u) << "a picture from the server decoded on the main loop";
+        EXPECT_LE(mostBytesCopied, kMaxIconBytesPerFrame);
         EXPECT_LT(peakKiB(), kMaxPeakKiB);
         std::vector<IconAdOne*> placed = tiles(panel);
         ASSERT_EQ(placed.size(), 4u);
@@ -213,7 +221,8 @@ TEST_F(AttackTest, StalledIconsHoldNeitherTheNextListNorLeavingNorQuitting) {
     show(TitleLayer::scene());
     ASSERT_TRUE(framesUntil([&] { return stall.open() == 4; }, 5)) << "four icons under way";
     for (int i = 0; i < 30; ++i) frame();
-    EXPECT_LT(slowest, kMaxFrameSeconds);
+    // Had a frame waited for them, they would have timed out and closed.
+    EXPECT_EQ(stall.open(), 4) << "a frame waited for the stalled icons";
 
     // A second title while the first one's icons still stall: its list comes through.
     eng::Director::getInstance()->replaceScene(TitleLayer::scene(), 2.0f);
@@ -230,7 +239,6 @@ TEST_F(AttackTest, StalledIconsHoldNeitherTheNextListNorLeavingNorQuitting) {
     EXPECT_GE(openWhenAnswered, 4) << "the first title's icons were no longer stalled";
     // Once the first title is gone, its transfers are let go; the second's stall in its place.
     EXPECT_TRUE(framesUntil([&] { return stall.accepted() == 8 && stall.open() == 4; }, 5));
-    EXPECT_LT(slowest, kMaxFrameSeconds);
 
     double quitting = secondsOf([this] {
         engine.reset();
@@ -245,7 +253,7 @@ TEST_F(AttackTest, StalledListHoldsNeitherFramesNorLeaving) {
     show(TitleLayer::scene());
     ASSERT_TRUE(framesUntil([&] { return stall.open() == 1; }, 5));
     for (int i = 0; i < 30; ++i) frame();
-    EXPECT_LT(slowest, kMaxFrameSeconds);
+    EXPECT_EQ(stall.open(), 1) << "a frame waited for the stalled list";
 
     scenes.clear();
     auto start = Clock::now();

@@ -2,10 +2,15 @@
 #include <spng.h>
 #include <turbojpeg.h>
 
+#include <csetjmp>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace testing_support::pictures {
 
@@ -53,7 +58,106 @@ std::string padTo(std::string s, size_t size) {
     return s + std::string(size - s.size(), ' ');
 }
 
+// Noise: nothing for the entropy coder to save, the most work for a decoder per pixel.
+std::vector<unsigned char> noiseRgb(int w, int h) {
+    std::vector<unsigned char> rgb(size_t(w) * h * 3);
+    uint32_t x = 2463534242u;
+    for (auto& b : rgb) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        b = static_cast<unsigned char>(x);
+    }
+    return rgb;
+}
+
+struct EncodeFailure {
+    jpeg_error_mgr mgr;
+    std::jmp_buf landing;
+};
+
+[[noreturn]] void encodeFailed(j_common_ptr c) {
+    std::longjmp(reinterpret_cast<EncodeFailure*>(c->err)->landing, 1);
+}
+
+struct Encoding {
+    jpeg_compress_struct cinfo;
+    EncodeFailure failure;
+    jpeg_scan_info scans[64];
+    unsigned char* out = nullptr;
+    unsigned long len = 0;
+};
+
+// libjpeg's own interface, for what TurboJPEG's cannot make (arithmetic coding, scan scripts).
+// Nothing with a destructor lives between libjpeg's longjmp and its landing here.
+bool encodeWithLibjpeg(Encoding& e, const unsigned char* rgb, int w, int h, bool arithmetic,
+                       int scanCount) {
+    e.cinfo.err = jpeg_std_error(&e.failure.mgr);
+    e.failure.mgr.error_exit = encodeFailed;
+    if (setjmp(e.failure.landing)) {
+        jpeg_destroy_compress(&e.cinfo);
+        return false;
+    }
+    jpeg_create_compress(&e.cinfo);
+    jpeg_mem_dest(&e.cinfo, &e.out, &e.len);
+    e.cinfo.image_width = JDIMENSION(w), e.cinfo.image_height = JDIMENSION(h);
+    e.cinfo.input_components = 3, e.cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&e.cinfo);
+    jpeg_set_quality(&e.cinfo, 100, TRUE);
+    e.cinfo.arith_code = arithmetic ? TRUE : FALSE;
+    if (scanCount > 1) {
+        // One DC scan of all three components, then each component's AC coefficients in
+        // bands, one scan a band: every scan is a pass over that component's blocks.
+        int n = 0;
+        e.scans[n++] = {3, {0, 1, 2, 0}, 0, 0, 0, 0};
+        const int bands = (scanCount - 1) / 3;
+        for (int comp = 0; comp < 3; ++comp)
+            for (int b = 0; b < bands; ++b)
+                e.scans[n++] = {1, {comp, 0, 0, 0}, 1 + 63 * b / bands, 63 * (b + 1) / bands, 0, 0};
+        e.cinfo.scan_info = e.scans;
+        e.cinfo.num_scans = n;
+    }
+    jpeg_start_compress(&e.cinfo, TRUE);
+    while (e.cinfo.next_scanline < e.cinfo.image_height) {
+        JSAMPROW row = const_cast<unsigned char*>(rgb) + size_t(e.cinfo.next_scanline) * w * 3;
+        jpeg_write_scanlines(&e.cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&e.cinfo);
+    jpeg_destroy_compress(&e.cinfo);
+    return true;
+}
+
+std::string libjpegNoise(int w, int h, bool arithmetic, int scans) {
+    if (scans > 64) throw std::logic_error("too many scans for the script");
+    const std::vector<unsigned char> rgb = noiseRgb(w, h);
+    auto e = std::make_unique<Encoding>();
+    std::string out;
+    if (encodeWithLibjpeg(*e, rgb.data(), w, h, arithmetic, scans))
+        out.assign(reinterpret_cast<char*>(e->out), e->len);
+    std::free(e->out);
+    return out;
+}
+
 } // namespace
+
+std::string jpegArithmetic(int w, int h) {
+    return libjpegNoise(w, h, true, 1);
+}
+
+std::string jpegProgressiveScans(int w, int h, int scans) {
+    return libjpegNoise(w, h, false, scans);
+}
+
+std::vector<unsigned char> referenceRgba(const std::string& jpeg) {
+    tjhandle tj = tjInitDecompress();
+    int w = 0, h = 0, subsamp = 0, colorspace = 0;
+    const auto* d = reinterpret_cast<const unsigned char*>(jpeg.data());
+    std::vector<unsigned char> out;
+    if (tjDecompressHeader3(tj, d, jpeg.size(), &w, &h, &subsamp, &colorspace) == 0) {
+        out.resize(size_t(w) * h * 4);
+        if (tjDecompress2(tj, d, jpeg.size(), out.data(), w, 0, h, TJPF_RGBA, 0) != 0) out.clear();
+    }
+    tjDestroy(tj);
+    return out;
+}
 
 std::string png(int w, int h) {
     std::vector<uint8_t> rgba(size_t(w) * h * 4);

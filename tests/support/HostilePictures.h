@@ -2,6 +2,7 @@
 // to compare with.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace testing_support::pictures {
 
@@ -9,6 +10,13 @@ namespace testing_support::pictures {
 std::string png(int w, int h);
 /// A real JPEG, w x h; progressive when asked.
 std::string jpeg(int w, int h, bool progressive = false);
+/// An arithmetic-coded JPEG of noise, w x h, at quality 100: the costliest single scan.
+std::string jpegArithmetic(int w, int h);
+/// A well-formed progressive JPEG of noise, w x h, with `scans` scans (at most 64): each one a
+/// pass over the blocks of a component.
+std::string jpegProgressiveScans(int w, int h, int scans);
+/// TurboJPEG's own decoding of a JPEG to RGBA, to compare with; empty when it fails.
+std::vector<unsigned char> referenceRgba(const std::string& jpeg);
 /// A PNG whose header declares w x h over a tiny body (a decompression bomb's shape).
 std::string pngDeclaring(unsigned w, unsigned h);
 /// 41 bytes: a PNG whose data chunk declares 2^31-1 bytes that are not there.

@@ -1,6 +1,7 @@
 #include "Spawn.h"
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -8,7 +9,8 @@
 
 namespace testing_support {
 
-Child::Child(const std::vector<std::string>& args, const std::string& outPath) {
+Child::Child(const std::vector<std::string>& args, const std::string& outPath,
+             const Environment& env) {
     std::vector<std::string> all{SKYVOLT_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -22,6 +24,7 @@ Child::Child(const std::vector<std::string>& args, const std::string& outPath) {
         dup2(in, 0);
         dup2(out, 1);
         dup2(out, 2);
+        for (auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -2,15 +2,18 @@
 #pragma once
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
 
 class Child {
   public:
+    using Environment = std::vector<std::pair<std::string, std::string>>;
     /// Starts the skyvolt binary with the arguments; stdout and stderr go to `outPath`
-    /// (or are dropped when it is empty).
-    explicit Child(const std::vector<std::string>& args, const std::string& outPath = "");
+    /// (or are dropped when it is empty). `env` is set on top of the test's own environment.
+    explicit Child(const std::vector<std::string>& args, const std::string& outPath = "",
+                   const Environment& env = {});
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;

@@ -2,6 +2,7 @@
 // The transfer machinery sits behind Impl, so that another platform can bring its own.
 #pragma once
 #include "eng/Ref.h"
+#include <any>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,12 +17,18 @@ class HttpRequest : public Ref {
   public:
     enum class Type { Get };
     using Callback = std::function<void(HttpClient*, HttpResponse*)>;
+    /// Reads a body off the main loop: it runs on the transfer's thread once the whole body has
+    /// come with a 2xx status, and what it returns comes with the answer (takeParsed). It must
+    /// touch nothing but the body.
+    using BodyParser = std::function<std::any(const std::vector<char>& body)>;
     static HttpRequest* create() { return new HttpRequest(); }
     void setRequestType(Type t) { type_ = t; }
     void setUrl(const std::string& u) { url_ = u; }
     const std::string& getUrl() const { return url_; }
     void setResponseCallback(Callback cb) { callback_ = std::move(cb); }
     const Callback& getCallback() const { return callback_; }
+    void setBodyParser(BodyParser p) { parser_ = std::move(p); }
+    const BodyParser& getBodyParser() const { return parser_; }
     /// A node the answer will touch: kept alive until the answer has been handled.
     void setTarget(Ref* r) { target_.reset(r); }
     Ref* getTarget() const { return target_.get(); }
@@ -31,6 +38,7 @@ class HttpRequest : public Ref {
     Type type_ = Type::Get;
     std::string url_;
     Callback callback_;
+    BodyParser parser_;
     RefPtr<Ref> target_;
 };
 
@@ -41,7 +49,12 @@ class HttpResponse : public Ref {
     bool isSucceed() const { return succeed_; }
     long getResponseCode() const { return code_; }
     const std::vector<char>* getResponseData() const { return &data_; }
+    /// The body itself, moved out (no copy); getResponseData is empty after.
+    std::vector<char> takeResponseData() { return std::move(data_); }
     const std::string& getErrorBuffer() const { return error_; }
+    /// What the request's body parser made of the body, once; empty without a parser or a
+    /// successful body.
+    std::any takeParsed() { return std::move(parsed_); }
 
   private:
     friend class HttpClient;
@@ -51,6 +64,7 @@ class HttpResponse : public Ref {
     long code_ = 0;
     std::vector<char> data_;
     std::string error_;
+    std::any parsed_;
 };
 
 class HttpClient {
@@ -72,8 +86,9 @@ class HttpClient {
     void send(HttpRequest* r);
     /// Main loop: runs the callbacks of the answers that have arrived.
     void dispatchResponses();
-    /// Blocks until every request sent so far has an answer waiting (headless frames).
-    void waitForAll();
+    /// Blocks until every request sent so far has an answer waiting (headless frames), or until
+    /// `stop` says so (asked every few milliseconds: a signal must not wait on the network).
+    void waitForAll(const std::function<bool()>& stop = {});
     /// Requests sent and not yet handed over.
     size_t pending() const;
     /// Drops the matching requests at once, whether waiting, under way or answered: their

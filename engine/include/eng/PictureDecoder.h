@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace eng {
@@ -31,14 +32,23 @@ struct DecodeLimits {
     unsigned fitSide = 0;
 };
 
+/// What a decoding has done so far, counted between its slices (a row of a PNG; a row of blocks
+/// of one JPEG scan, or up to 16 rows of its output). The budget and the cancel are asked after
+/// every slice, so a slice is the most work either lets run on: tests and benchmarks bound it.
+struct DecodeWork {
+    unsigned slices = 0;
+    /// Called after each slice, on the decoding thread (it may set the cancel flag).
+    std::function<void(const DecodeWork&)> afterSlice;
+};
+
 /// The format the first bytes announce; Unknown for everything else (SVG, TIFF, WebP, text...).
 PictureFormat sniffPicture(const uint8_t* data, size_t len);
 
 /// Decodes PNG or JPEG bytes within the limits. False (and `out` empty) for anything else, for a
 /// declared size over the limits, for damaged data, when `cancel` becomes true, and when the
-/// budget runs out.
+/// budget runs out; both stop it within a slice. `work` (may be null) counts the slices.
 bool decodePicture(const uint8_t* data, size_t len, const DecodeLimits& limits, Pixels& out,
-                   const std::atomic<bool>* cancel = nullptr);
+                   const std::atomic<bool>* cancel = nullptr, DecodeWork* work = nullptr);
 
 /// Shrinks the pixels to fit a side x side square (area average, aspect kept, at least one
 /// pixel a side); pixels that fit already are left as they are.

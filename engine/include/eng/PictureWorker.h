@@ -24,8 +24,9 @@ class PictureWorker {
     void decode(std::vector<char> bytes, const DecodeLimits& limits, Ref* keep, Done done);
     /// Main loop: hands over the pictures decoded so far.
     void dispatchResults();
-    /// Blocks until every picture queued so far is decoded or given up (headless frames).
-    void waitForAll();
+    /// Blocks until every picture queued so far is decoded or given up (headless frames), or
+    /// until `stop` says so (asked every few milliseconds).
+    void waitForAll(const std::function<bool()>& stop = {});
     size_t pending() const;
 
   private:

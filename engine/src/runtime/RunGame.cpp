@@ -22,6 +22,7 @@
 #include "runtime/Session.h"
 #include <SDL.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -99,7 +100,9 @@ void startupError(const std::string& text) {
     std::fprintf(stderr, "%s\n", terminalLine("skyvolt: " + text).c_str());
 }
 
-volatile std::sig_atomic_t g_stopSignal = 0;
+// Lock-free, so the handler may set it; read by the waits of a headless frame too.
+std::atomic<int> g_stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void onStopSignal(int sig) {
     g_stopSignal = sig;
@@ -158,9 +161,10 @@ int runLoopHeadless(const RunOptions& o, runtime::Session& s,
         afterFrameOutputs(s, outs, frame);
         // The answers are for the next frame: after the last one nobody would read them.
         if (quit || d->isEnding() || frame + 1 == bound || g_stopSignal) break;
-        runtime::waitForAnswers();
+        // A stalled transfer must not hold the signal's end of the run.
+        runtime::waitForAnswers([] { return g_stopSignal != 0; });
     }
-    if (g_stopSignal) log("headless: stopped by signal %d", static_cast<int>(g_stopSignal));
+    if (g_stopSignal) log("headless: stopped by signal %d", g_stopSignal.load());
     return 0;
 }
 

@@ -32,10 +32,11 @@ void initSdlOnce(bool video) {
     }
 }
 
-void waitForAnswers() {
-    if (HttpClient* c = HttpClient::existing()) c->waitForAll();
+void waitForAnswers(const std::function<bool()>& stop) {
+    if (HttpClient* c = HttpClient::existing()) c->waitForAll(stop);
+    if (stop && stop()) return;
     Audio::getInstance().waitForLoads();
-    if (PictureWorker* w = PictureWorker::existing()) w->waitForAll();
+    if (PictureWorker* w = PictureWorker::existing()) w->waitForAll(stop);
 }
 
 void dropPending() {

@@ -53,8 +53,9 @@ class Session {
 
 /// Sets up SDL's picture loading once per process.
 void initSdlOnce(bool video);
-/// Headless frames: waits for the answers of the requests and decodings started so far.
-void waitForAnswers();
+/// Headless frames: waits for the answers of the requests and decodings started so far, or
+/// until `stop` says so.
+void waitForAnswers(const std::function<bool()>& stop = {});
 /// The end: pending transfers and decodings are dropped, nothing waits on the network.
 void dropPending();
 

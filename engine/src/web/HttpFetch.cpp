@@ -23,6 +23,7 @@ struct Job {
     long code = 0;
     std::vector<char> data;
     std::string error;
+    std::any parsed;
 };
 
 bool isWebAddress(const std::string& url) {
@@ -49,6 +50,9 @@ void finish(Job* job, emscripten_fetch_t* f, bool ok, const char* error) {
     if (!job->succeeded) job->error = fits ? error : "body over the size limit";
     if (job->succeeded && f->data)
         job->data.assign(f->data, f->data + static_cast<size_t>(f->numBytes));
+    // The page has no transfer thread: the body is read as it arrives, outside the frame's step.
+    const auto& parser = job->response->getHttpRequest()->getBodyParser();
+    if (job->succeeded && parser) job->parsed = parser(job->data);
     job->fetch = nullptr;
     emscripten_fetch_close(f);
 }
@@ -194,6 +198,7 @@ void HttpClient::dispatchResponses() {
         r->code_ = it->code;
         r->data_ = std::move(it->data);
         r->error_ = std::move(it->error);
+        r->parsed_ = std::move(it->parsed);
         ready.push_back(r);
         it = impl_->jobs.erase(it);
     }
@@ -206,7 +211,7 @@ void HttpClient::dispatchResponses() {
 }
 
 // A browser frame cannot wait for the network; answers come on a later frame.
-void HttpClient::waitForAll() {}
+void HttpClient::waitForAll(const std::function<bool()>&) {}
 
 void HttpClient::warmUpIfAny(std::function<void()> then) {
     if (then) then();

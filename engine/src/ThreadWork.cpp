@@ -1,0 +1,10 @@
+#include "eng/ThreadWork.h"
+
+namespace eng {
+
+ThreadWork& threadWork() {
+    thread_local ThreadWork work;
+    return work;
+}
+
+} // namespace eng
