@@ -53,6 +53,12 @@ class Label : public Sprite {
   protected:
     Label() = default;
     void render();
+    int wrappedAlign() const;
+    /// Takes the drawn text as the label's picture and size.
+    void show(Texture* drawn);
+#ifdef __EMSCRIPTEN__
+    void renderWithBrowser();
+#endif
     std::string text_, font_;
     float size_ = 12;
     Size dimensions_;
