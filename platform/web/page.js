@@ -15,9 +15,10 @@
     return h;
   }
   // The drawing size is fixed at start (the game picks its picture set from it); later
-  // resizes only scale the canvas.
+  // resizes only scale the canvas. At least 640 pixels high: the page ships only the pictures
+  // the game picks from that height on.
   var cssHeight = fit();
-  var pixelsHigh = Math.min(1136, Math.round(cssHeight * (window.devicePixelRatio || 1)));
+  var pixelsHigh = Math.max(640, Math.min(1136, Math.round(cssHeight * (window.devicePixelRatio || 1))));
   var pixelsWide = Math.round(pixelsHigh * W / H);
   window.addEventListener("resize", fit);
 

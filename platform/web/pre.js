@@ -13,7 +13,10 @@ Module.preRun.push(function () {
   if (name) {
     FS.mkdir("/input");
     addRunDependency("skyvolt-script");
-    fetch(name, {credentials: "same-origin"}).then(function (r) {
+    var load = Module.skyvoltFetchScript || function (n) {
+      return fetch(n, {credentials: "same-origin"});
+    };
+    load(name).then(function (r) {
       if (!r.ok) throw new Error("HTTP " + r.status);
       return r.text();
     }).then(function (text) {

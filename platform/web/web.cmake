@@ -10,6 +10,10 @@ set(P "${SKYVOLT_WEB_PREFIX}")
 set(SITE "${CMAKE_BINARY_DIR}/site")
 
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers -Wno-unused-private-field)
+# Built for size: the page downloads all of it. The link takes the same flags (wasm-opt -Oz,
+# no assertions, names stripped).
+set(CMAKE_CXX_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
+set(CMAKE_C_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
 # No threads in the page: one main loop, as the game expects.
 set(WEB_INCLUDES "${P}/include" "${P}/include/SDL2" "${P}/include/freetype2")
 
@@ -36,8 +40,9 @@ target_link_libraries(skyvolt PRIVATE skyvolt_game
   "${P}/lib/libspng.a" "${P}/lib/libturbojpeg.a" "${P}/lib/libjpeg.a" "${P}/lib/libz.a")
 
 set(WEB_DIR "${CMAKE_SOURCE_DIR}/platform/web")
-# The data file: pictures, sounds and the database script, and the two cut-down fonts.
-set(WEB_DATA "${CMAKE_SOURCE_DIR}/assets@/assets" "${WEB_DIR}/fonts@/fonts")
+# The data file: pictures, sounds and the database script, and the two cut-down fonts. Only the
+# high-resolution pictures: the page's canvas is always at least 640 pixels high, so the game
+# never reads normal/.
 target_link_options(skyvolt PRIVATE
   -sFETCH=1 -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
@@ -48,10 +53,17 @@ target_link_options(skyvolt PRIVATE
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${WEB_DIR}/library-funcs.json"
   --pre-js "${WEB_DIR}/pre.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/normal"
   "SHELL:--preload-file ${WEB_DIR}/fonts@/fonts")
 set_property(TARGET skyvolt APPEND PROPERTY LINK_DEPENDS "${WEB_DIR}/pre.js")
 
-# The page and its stylesheet sit beside the program.
-foreach(f index.html page.css page.js)
-  configure_file("${WEB_DIR}/${f}" "${SITE}/${f}" COPYONLY)
-endforeach()
+# The page, its scripts, manifest and icons sit beside the program; then the service worker with
+# the build's list of files and their hashes, and a gzip copy of each file that compresses.
+# finish_site.py names the page's files.
+file(GLOB PAGE_SOURCES CONFIGURE_DEPENDS "${WEB_DIR}/*.html" "${WEB_DIR}/*.js" "${WEB_DIR}/*.css"
+     "${WEB_DIR}/*.webmanifest" "${WEB_DIR}/*.py" "${WEB_DIR}/icons/*")
+add_custom_command(OUTPUT "${SITE}/sw.js"
+  COMMAND /usr/bin/python3 "${WEB_DIR}/finish_site.py" "${SITE}" "${WEB_DIR}"
+  DEPENDS skyvolt ${PAGE_SOURCES}
+  VERBATIM)
+add_custom_target(web_site ALL DEPENDS "${SITE}/sw.js")

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the setup scripts that build libraries from Debian 12's source packages.
 # Expects $cache (a folder of the caller's; sources unpack into $cache/src) and $SUDO.
 

@@ -72,6 +72,19 @@ class Browser:
             time.sleep(0.1)
         return Page(targets[0]["webSocketDebuggerUrl"])
 
+    def new_page(self):
+        """Another tab of the same browser (and profile), blank."""
+        import urllib.request
+        with urllib.request.urlopen(urllib.request.Request(
+                f"http://127.0.0.1:{self.port}/json/new?about:blank", method="PUT")) as r:
+            target = json.load(r)
+        return Page(target["webSocketDebuggerUrl"])
+
+    def close_page(self, target_id):
+        import urllib.request
+        with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/close/{target_id}"):
+            pass
+
     def close(self, keep_profile=False):
         if self.proc.poll() is None:
             self.proc.terminate()
@@ -88,9 +101,12 @@ class Page:
     """A tab: commands, console lines (the game's trace) and screenshots."""
 
     def __init__(self, ws_url):
+        self.ws_url = ws_url
+        self.target_id = ws_url.rsplit("/", 1)[1]
         self.ws = websocket.create_connection(ws_url, timeout=60, suppress_origin=True)
         self.next_id = 0
         self.console = []  # every console line, in order
+        self.worker_versions = {}  # service worker versions, once ServiceWorker.enable is called
         self.lock = threading.Lock()
         self.results = {}
         self.cv = threading.Condition(self.lock)
@@ -111,6 +127,9 @@ class Page:
             with self.cv:
                 if "id" in msg:
                     self.results[msg["id"]] = msg
+                elif msg.get("method") == "ServiceWorker.workerVersionUpdated":
+                    for v in msg["params"]["versions"]:
+                        self.worker_versions[v["versionId"]] = v
                 elif msg.get("method") == "Runtime.consoleAPICalled":
                     args = msg["params"]["args"]
                     self.console.append(" ".join(str(a.get("value", a.get("description", "")))

@@ -19,6 +19,7 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SITE, SKYVOLT, FIXTURES = (sys.argv[1:4] + [None] * 3)[:3]
 LIST_PATH = "/icon/txt/list_android.txt"
 VIEW_W, VIEW_H = 430, 932  # a phone's page in CSS pixels
@@ -120,6 +121,9 @@ class WebTest(unittest.TestCase):
         html = html.replace("# icon_list_url", f"{setting}\n# icon_list_url", 1)
         with open(page, "w", encoding="utf-8") as f:
             f.write(html)
+        # The offline copy's list of files, for the edited page (as a deploy does).
+        subprocess.run([sys.executable, os.path.join(ROOT, "platform", "web", "finish_site.py"),
+                        folder, "-"], check=True, capture_output=True)
         server = browser.StaticServer(folder)
         cls.servers.append(server)
         return server.url

@@ -3,7 +3,6 @@ package org.libsdl.app;
 import android.content.Context;
 import android.content.res.Configuration;
 import android.os.Bundle;
-import android.view.View;
 import android.view.ViewGroup;
 
 /** SDL 2.26's activity as a subclass sees it: its shared fields and what it lets one override. */
@@ -34,5 +33,4 @@ public class SDLActivity extends android.app.Activity {
     public static boolean sendMessage(int command, int param) { throw new RuntimeException("Stub!"); }
     public static void setWindowStyle(boolean fullscreen) { throw new RuntimeException("Stub!"); }
     public static Context getContext() { throw new RuntimeException("Stub!"); }
-    public static View getContentView() { throw new RuntimeException("Stub!"); }
 }
