@@ -34,6 +34,11 @@ def rgba(c):
     return np.array(c, dtype=np.float32) / 255.0
 
 
+def _opaque(fill):
+    """Whether a fill covers what is under it (gradients count as covering)."""
+    return fill is not None and not (isinstance(fill, tuple) and len(fill) == 4 and fill[3] < 255)
+
+
 def mix(a, b, t):
     return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(len(a)))
 
@@ -175,7 +180,8 @@ class Canvas:
     def rrect(self, x0, y0, x1, y1, r, fill=None, line=None, lw=2.0, alpha=1.0):
         if line is not None:
             h = lw / 2
-            hole = None if fill is not None else (x0 + h, y0 + h, x1 - h, y1 - h, max(0, r - h))
+            # A see-through fill must not show the outline's full shape under it.
+            hole = None if _opaque(fill) else (x0 + h, y0 + h, x1 - h, y1 - h, max(0, r - h))
             self._rrect(x0 - h, y0 - h, x1 + h, y1 + h, r + h, line, alpha, hole)
             x0, y0, x1, y1, r = x0 + h, y0 + h, x1 - h, y1 - h, max(0, r - h)
         if fill is not None:
@@ -286,7 +292,10 @@ class Canvas:
         def outline_mask():
             region = self._mask(bbox, layer(emb + lw))
             if region is not None:
-                region = (region[0], _fill_holes(region[1], self.ss, (0.22 * size * self.scale) ** 2))
+                # Closed after the pockets are filled: a seam that ran into a pocket is a
+                # crack on its own once the pocket is ink.
+                m = _fill_holes(region[1], self.ss, (0.22 * size * self.scale) ** 2)
+                region = (region[0], _close(m, 0.5 * self.k))
             return region
 
         if shadow is not None:
@@ -504,6 +513,17 @@ def _dilate(a, r):
         hi = np.clip(np.arange(W) + w + 1, 0, W)
         out |= (cs[:, hi] - cs[:, lo]) > 0
     return out
+
+
+def _close(m, r):
+    """m with its cracks and pinholes narrower than 2 r pixels filled (a closing: grown by r,
+    then shrunk by r): where two letters' outlines meet, no sliver of what is under them
+    shows through."""
+    solid = m >= 0.5
+    pad = int(math.ceil(r)) + 1
+    big = np.pad(solid, pad)
+    closed = ~_dilate(~_dilate(big, r), r)
+    return np.maximum(m, closed[pad:-pad, pad:-pad].astype(np.float32))
 
 
 def _fill_holes(m, ss, max_area):

@@ -144,8 +144,10 @@ def help_back(c):
     flying_hero(c, 58, y + 10, 0.95)
     for x, yy in ((36, y + 30), (114, y + 22)):
         c.poly(star(x, yy, 7, 3), fill=(255, 220, 60, 255), line=INK, lw=1.2)
-    c.rrect(60, 528, 260, 556, 14, fill=(255, 255, 255, 200), line=INK, lw=2)
-    c.text(160, 542, "タップして はじめよう！", 15, fill=(240, 110, 60, 255), line=None, lw=0, face="black")
+    # Opaque: a see-through fill lets the outline's ink under it turn the box grey. The
+    # deep orange keeps over 4.5:1 against it.
+    c.rrect(60, 528, 260, 556, 14, fill=(255, 252, 244, 255), line=INK, lw=2)
+    c.text(160, 542, "タップして はじめよう！", 15, fill=(186, 66, 18, 255), line=None, lw=0, face="black")
 
 
 def select_back(c):

@@ -26,10 +26,16 @@ def button_face(c, x0, y0, x1, y1, colour, r=None, depth=3.5):
             fill=(255, 255, 255, 90))
 
 
+def label_outline(c, size):
+    """The outline of a button's label: at 1x (small phones) a thick one fills the counters
+    of small kana and the label turns to a blob, so it is thinner there."""
+    return size * (0.16 if c.scale >= 2 else 0.1)
+
+
 def button(w, h, label, colour, size, depth=3.5):
     def draw(c):
         button_face(c, 1.2, 1.2, w - 1.2, h - 1.2, colour, depth=depth)
-        c.fit_text(w / 2, (h - depth) / 2 + 0.6, label, size, w - 18, lw=size * 0.16)
+        c.fit_text(w / 2, (h - depth) / 2 + 0.6, label, size, w - 18, lw=label_outline(c, size))
     return (w, h, 4, draw)
 
 
