@@ -71,15 +71,14 @@ class FontWarmUp {
         std::unique_lock<std::mutex> lock(mutex_);
         idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
     }
-    // Joins the thread when idle; one still at work is left to finish on its own (the font
-    // state is never freed), so exit never waits on fontconfig.
+    // Drops the queued work and ends the thread once the job under way is done: a thread left
+    // running at exit could be inside a library that the exit is tearing down.
     void stop() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (!thread_.joinable() || quit_) return;
+            if (!thread_.joinable()) return;
             quit_ = true;
             jobs_.clear();
-            if (busy_) return;
         }
         wake_.notify_one();
         thread_.join();

@@ -269,3 +269,74 @@ TEST(ArtPictures, HelpScreensStartTextStandsOutFromItsBox) {
         EXPECT_GE(ratio, 4.5) << f.name;
     }
 }
+
+// At 1x (a 360 x 640 phone) a label's outline as thick as at 2x fills the small kana's counters
+// and the label turns to a blob: there the outline inside the button covers clearly less.
+TEST(ArtPictures, SmallLabelsHaveAThinnerOutlineAtNormalSize) {
+    struct Button {
+        const char* name;
+        int w, h;
+    };
+    const Button buttons[] = {{"title_btn_help.png", 98, 44},
+                              {"title_btn_other.png", 98, 44},
+                              {"result_btn_no.png", 124, 52},
+                              {"clear_btn_title.png", 124, 48}};
+    for (const Button& b : buttons) {
+        double dark[2] = {0, 0}; // design pixels of outline inside the face, normal and Retina
+        for (int i = 0; i < 2; ++i) {
+            const Folder& f = kFolders[i];
+            Picture p = load(kAssets / f.name / b.name);
+            if (p.w == 0) continue;
+            int n = 0;
+            for (int y = 6 * f.scale; y < (b.h - 10) * f.scale; ++y)
+                for (int x = 9 * f.scale; x < (b.w - 9) * f.scale; ++x) n += p.luma(x, y) < 100;
+            dark[i] = n / static_cast<double>(f.scale * f.scale);
+        }
+        EXPECT_LT(dark[0], dark[1] * 0.8) << b.name << ": " << dark[0] << " dark at 1x, " << dark[1]
+                                          << " at 2x (in design pixels)";
+    }
+}
+
+// The voiced mark of ゲ stands up above the letters: it stays inside the clear message's
+// ribbon, whose fill shows all along under the ribbon's top edge.
+TEST(ArtPictures, ClearMessageLetteringStaysInsideItsRibbon) {
+    for (const Folder& f : kFolders) {
+        Picture p = load(kAssets / f.name / "clear_msg.png");
+        if (p.w == 0) continue;
+        // The ribbon spans y 28..76 with a 2.4 wide outline, x 22..268 with rounded ends.
+        const int y = 30 * f.scale;
+        int covered = 0;
+        for (int x = 32 * f.scale; x < (290 - 32) * f.scale; ++x) {
+            const uint8_t* q = p.at(x, y);
+            covered += !(q[0] > 200 && q[1] < 170);
+        }
+        EXPECT_EQ(covered, 0) << f.name << ": lettering reaches the ribbon's top edge";
+    }
+}
+
+// The blast's pictures carry its colours, since the particle settings only dim them with
+// greys: a fire ball (bright warm core, dark rim) and embers, warm all over, never the night's
+// navy.
+TEST(ArtPictures, BlastPicturesAreFireWithADarkRim) {
+    for (const Folder& f : kFolders)
+        for (const char* name : {"fire.png", "fire_2.png"}) {
+            Picture p = load(kAssets / f.name / name);
+            if (p.w == 0) continue;
+            int cold = 0;
+            for (int y = 0; y < p.h; ++y)
+                for (int x = 0; x < p.w; ++x) {
+                    const uint8_t* q = p.at(x, y);
+                    cold += q[3] > 64 && q[0] < q[2] + 30;
+                }
+            EXPECT_EQ(cold, 0) << f.name << "/" << name << ": pixels not in fire colours";
+            const int c = p.w / 2;
+            EXPECT_GT(p.luma(c, c), 200) << f.name << "/" << name << ": a dull core";
+            if (std::string(name) == "fire.png") {
+                // Along a radius: the rim, darkest round 0.8 of it, is dark and still drawn.
+                int darkest = 255;
+                for (int x = c + p.w * 3 / 10; x < c + p.w * 9 / 20; ++x)
+                    if (p.alpha(x, c) > 100) darkest = std::min(darkest, p.luma(x, c));
+                EXPECT_LT(darkest, 90) << f.name << ": no dark rim";
+            }
+        }
+}
