@@ -66,8 +66,12 @@ bool SelectLayer::init() {
             if (eng::LabelAtlas* label =
                     eng::LabelAtlas::create(text, "number_25_40.png", 25, 40, '0')) {
                 label->setAnchorPoint({0.5f, 0.5f});
-                label->setPosition(29, 30);
                 label->setScale(0.75f);
+                // "1" is narrow in its cell, so "13" by its cells would sit right of centre.
+                float x = 29;
+                if (float l = 0, r = 0; label->inkSpan(l, r))
+                    x -= ((l + r) / 2 - label->getContentSize().width / 2) * label->getScale();
+                label->setPosition(x, 30);
                 item->addChild(label);
             }
         } else if (eng::Sprite* key = eng::Sprite::create("select_btn_key.png")) {

@@ -30,7 +30,8 @@ eng::MenuItem* Util::createMenuItem(const char* image, const eng::MenuItem::Call
     eng::Sprite* normal = eng::Sprite::create(image);
     // A node has one parent, so the pressed look is a second sprite on the same cached texture.
     eng::Sprite* pressed = eng::Sprite::create(image);
-    if (pressed) pressed->setOpacity(180);
+    // Darker, not see-through: a faded button shows what is behind it and looks disabled.
+    if (pressed) pressed->setColor({190, 190, 190});
     return eng::MenuItem::create(normal, pressed, callback);
 }
 

@@ -34,6 +34,11 @@ def rgba(c):
     return np.array(c, dtype=np.float32) / 255.0
 
 
+def _opaque(fill):
+    """Whether a fill covers what is under it (gradients count as covering)."""
+    return fill is not None and not (isinstance(fill, tuple) and len(fill) == 4 and fill[3] < 255)
+
+
 def mix(a, b, t):
     return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(len(a)))
 
@@ -175,7 +180,8 @@ class Canvas:
     def rrect(self, x0, y0, x1, y1, r, fill=None, line=None, lw=2.0, alpha=1.0):
         if line is not None:
             h = lw / 2
-            hole = None if fill is not None else (x0 + h, y0 + h, x1 - h, y1 - h, max(0, r - h))
+            # A see-through fill must not show the outline's full shape under it.
+            hole = None if _opaque(fill) else (x0 + h, y0 + h, x1 - h, y1 - h, max(0, r - h))
             self._rrect(x0 - h, y0 - h, x1 + h, y1 + h, r + h, line, alpha, hole)
             x0, y0, x1, y1, r = x0 + h, y0 + h, x1 - h, y1 - h, max(0, r - h)
         if fill is not None:
@@ -280,13 +286,16 @@ class Canvas:
                     d.text(o, ch, font=f, fill=255, anchor="ls",
                            stroke_width=int(round(swp)), stroke_fill=255)
                     if mark is not None:
-                        _draw_mark(d, mark, o, swp - emb * k)
+                        _draw_mark(d, mark, o, swp)
             return fn
 
         def outline_mask():
             region = self._mask(bbox, layer(emb + lw))
             if region is not None:
-                region = (region[0], _fill_holes(region[1], self.ss, (0.22 * size * self.scale) ** 2))
+                # Closed after the pockets are filled: a seam that ran into a pocket is a
+                # crack on its own once the pocket is ink.
+                m = _fill_holes(region[1], self.ss, (0.22 * size * self.scale) ** 2)
+                region = (region[0], _close(m, 0.5 * self.k))
             return region
 
         if shadow is not None:
@@ -369,13 +378,14 @@ def _split_mark(ch):
 
 def _mark_shape(kind, cx, cy, S):
     """A voiced mark centred on (cx, cy), in font pixels: ("d", ticks, width) for the
-    two ticks or ("h", (cx, cy), r, width) for the ring."""
+    two ticks or ("h", (cx, cy), r, width) for the ring. Thin here: they are fattened
+    as much as the kana's strokes when drawn."""
     if kind == VOICED:
-        t = 0.105 * S
-        ticks = [(cx + dx - 0.035 * S, cy - 0.085 * S, cx + dx + 0.035 * S, cy + 0.085 * S)
-                 for dx in (-0.095 * S, 0.095 * S)]
+        t = 0.05 * S
+        ticks = [(cx + dx - 0.03 * S, cy - 0.07 * S, cx + dx + 0.03 * S, cy + 0.07 * S)
+                 for dx in (-0.12 * S, 0.12 * S)]
         return ("d", ticks, t)
-    return ("h", (cx, cy), 0.11 * S, 0.075 * S)
+    return ("h", (cx, cy), 0.15 * S, 0.05 * S)
 
 
 def _font_mark_centre(f, ch, base):
@@ -435,7 +445,7 @@ def _draw_mark(d, mark, o, extra, value=255):
         d.ellipse(box, outline=value, width=max(1, int(round(outer - inner))))
 
 
-def _touches(f, glyphs, mark, stroke):
+def _touches(f, glyphs, mark, stroke, mark_stroke):
     """Whether a mark's fill comes within the fattened glyphs (char, x offset) in font pixels."""
     S = f.size
     W, H = int(S * 4), int(S * 3)
@@ -446,7 +456,7 @@ def _touches(f, glyphs, mark, stroke):
         dg.text((o[0] + x, o[1]), ch, font=f, fill=255, anchor="ls",
                 stroke_width=int(round(stroke)), stroke_fill=255)
     mk = Image.new("L", (W, H), 0)
-    _draw_mark(ImageDraw.Draw(mk), mark, o, 0)
+    _draw_mark(ImageDraw.Draw(mk), mark, o, mark_stroke)
     return bool((np.asarray(g, dtype=np.uint16) * np.asarray(mk) > 100 * 255).any())
 
 
@@ -455,9 +465,9 @@ def _layout(f, s, S, emb, lw, track, marks_on, k):
     (k of them to a design pixel)."""
     chars = [_split_mark(ch) if marks_on else (ch, None) for ch in s]
     items, x = [], 0.0
-    # Dark ink at least this wide between a mark and its kana: half the outline, and never
-    # under one design pixel, which still shows as a line at 1x.
-    gap = max(0.55 * lw, 0.06 * S, 1.0 * k)
+    # Clear between a mark's fill and its kana's (both fattened alike): a third of the
+    # outline, enough to keep them apart, and never under 0.8 design pixels.
+    gap = max(0.3 * lw, 0.04 * S, 0.8 * k)
     for i, (ch, kind) in enumerate(chars):
         adv = f.getlength(ch) * track
         mark = None
@@ -465,16 +475,19 @@ def _layout(f, s, S, emb, lw, track, marks_on, k):
             mark = _mark_shape(kind, *_font_mark_centre(f, s[i], ch), S)
             # Push the mark out, up or to the right, until its fill is clear of its kana;
             # take the way that spreads the text and moves the mark least.
+            # A space after the kana is the gap between words, not room for its mark.
             nxt = chars[i + 1][0] if i + 1 < len(chars) else None
+            if nxt is not None and not nxt.strip():
+                nxt = None
             start, best = mark, None
-            for ux, uy in ((0.012, -0.02), (0.022, -0.008), (0.022, 0.0)):
+            for ux, uy in ((0.0, -0.022), (0.012, -0.02), (0.016, -0.016), (0.022, -0.008), (0.022, 0.0)):
                 n, m = 0, start
-                while n < 40 and _touches(f, [(ch, 0)], m, emb + gap):
+                while n < 40 and _touches(f, [(ch, 0)], m, emb + gap, emb):
                     n += 1
                     m = _shift(start, n * ux * S, n * uy * S)
                 a = adv
                 if nxt is not None:
-                    while a < adv + S and _touches(f, [(nxt, a)], m, emb + 0.7 * gap):
+                    while a < adv + S and _touches(f, [(nxt, a)], m, emb + 0.7 * gap, emb):
                         a += 0.02 * S
                 else:
                     a = max(adv, _mark_right(m) + emb)
@@ -504,6 +517,17 @@ def _dilate(a, r):
         hi = np.clip(np.arange(W) + w + 1, 0, W)
         out |= (cs[:, hi] - cs[:, lo]) > 0
     return out
+
+
+def _close(m, r):
+    """m with its cracks and pinholes narrower than 2 r pixels filled (a closing: grown by r,
+    then shrunk by r): where two letters' outlines meet, no sliver of what is under them
+    shows through."""
+    solid = m >= 0.5
+    pad = int(math.ceil(r)) + 1
+    big = np.pad(solid, pad)
+    closed = ~_dilate(~_dilate(big, r), r)
+    return np.maximum(m, closed[pad:-pad, pad:-pad].astype(np.float32))
 
 
 def _fill_holes(m, ss, max_area):

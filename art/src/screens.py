@@ -144,8 +144,10 @@ def help_back(c):
     flying_hero(c, 58, y + 10, 0.95)
     for x, yy in ((36, y + 30), (114, y + 22)):
         c.poly(star(x, yy, 7, 3), fill=(255, 220, 60, 255), line=INK, lw=1.2)
-    c.rrect(60, 528, 260, 556, 14, fill=(255, 255, 255, 200), line=INK, lw=2)
-    c.text(160, 542, "タップして はじめよう！", 15, fill=(240, 110, 60, 255), line=None, lw=0, face="black")
+    # Opaque: a see-through fill lets the outline's ink under it turn the box grey. The
+    # deep orange keeps over 4.5:1 against it.
+    c.rrect(60, 528, 260, 556, 14, fill=(255, 252, 244, 255), line=INK, lw=2)
+    c.text(160, 542, "タップして はじめよう！", 15, fill=(186, 66, 18, 255), line=None, lw=0, face="black")
 
 
 def select_back(c):
@@ -153,7 +155,7 @@ def select_back(c):
     rays(c, 160, 300, 500, n=18, alpha=0.12)
     sprites.cloud(c, 40, 530, 0.9)
     sprites.cloud(c, 290, 500, 0.8)
-    c.rrect(10, 120, 310, 494, 22, fill=(255, 255, 255, 110), line=(255, 255, 255, 220), lw=3)
+    c.rrect(10, 120, 310, 494, 22, fill=(255, 255, 255, 235), line=(255, 255, 255, 220), lw=3)
     c.rrect(46, 26, 274, 84, 26, fill=(40, 30, 70, 70))
     c.rrect(46, 22, 274, 80, 26, fill=vertical(22, 80, (255, 200, 90, 255), (255, 150, 40, 255)),
             line=INK, lw=2.6)

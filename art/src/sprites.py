@@ -90,7 +90,8 @@ def hero(c, pose="none", ox=0.0, oy=0.0, s=1.0, flip=False):
     if pose == "jump":
         feet = [(14.0, 41.4, 3.8, 3.3), (23.5, 41.6, 3.8, 3.3)]
     else:
-        feet = [(13.5, 40.2, 4.6, 3.0), (23.5, 40.2, 4.6, 3.0)]
+        # Down to the picture's clear bottom row: at rest they stand on the ground's edge.
+        feet = [(13.5, 41.3, 4.6, 3.6), (23.5, 41.3, 4.6, 3.6)]
     tuft = [(15.0, 11.5, 3.6), (19.2, 8.2, 3.8), (23.5, 11.2, 3.4)]
     if pose == "bomb":
         tuft = [(13.5, 11.5, 3.0), (17.0, 7.8, 3.0), (20.8, 6.6, 2.8),
@@ -159,8 +160,9 @@ def player_fire(c):
     jet_flame(c, 8.0, 4.0, 30.0, 7.6)
 
 
-def fire_item(c, cx, cy, size, kind):
-    """A fire item centred on (cx, cy); size is the flame height."""
+def fire_item(c, cx, cy, size, kind, glow_at=None):
+    """A fire item centred on (cx, cy); size is the flame height. glow_at = (x, y, r)
+    puts the glow there instead of round the flame (an item's picture keeps it inside)."""
     h = size
     top, bottom = cy - h * 0.55, cy + h * 0.45
     if kind == 1:
@@ -175,7 +177,8 @@ def fire_item(c, cx, cy, size, kind):
         glow, edge = (255, 210, 80), (160, 90, 10, 255)
         body = vertical(top, bottom, (255, 150, 30, 255), (255, 226, 90, 255))
         inner = vertical(top, bottom, (255, 240, 150, 255), (255, 255, 235, 255))
-    c.glow(cx, cy + h * 0.05, h * 0.72, glow, alpha=0.75 if kind == 2 else 0.6)
+    gx, gy, gr = glow_at if glow_at is not None else (cx, cy + h * 0.05, h * 0.72)
+    c.glow(gx, gy, gr, glow, alpha=0.75 if kind == 2 else 0.6)
     w = h * 0.36
     lw = max(1.4, h * 0.07)
     parts = flame_parts(cx, top, bottom, w, h)
@@ -201,9 +204,10 @@ def sparkle(c, x, y, r, colour=WHITE):
     c.circle(x, y, r * 0.28, fill=colour)
 
 
-def bomb(c, cx, cy, r):
-    """A round black bomb with a lit fuse; cx, cy is the centre of the ball."""
-    c.glow(cx, cy, r * 1.45, (255, 60, 60), alpha=0.45)
+def bomb(c, cx, cy, r, glow_r=None, spark_glow_r=None):
+    """A round black bomb with a lit fuse; cx, cy is the centre of the ball. The glows'
+    radii can be given, to keep them inside a picture."""
+    c.glow(cx, cy, glow_r or r * 1.45, (255, 60, 60), alpha=0.45)
     ang = math.radians(-45)
     ux, uy = math.cos(ang), math.sin(ang)
     bx, by = cx + ux * r * 0.82, cy + uy * r * 0.82
@@ -221,42 +225,56 @@ def bomb(c, cx, cy, r):
     c.stroke(fuse, INK, r * 0.26)
     c.stroke(fuse, (222, 196, 150, 255), r * 0.12)
     sx, sy = fuse[-1]
-    c.glow(sx, sy, r * 0.75, (255, 90, 40), alpha=0.9)
+    c.glow(sx, sy, spark_glow_r or r * 0.75, (255, 90, 40), alpha=0.9)
     c.poly(star(sx, sy, r * 0.52, r * 0.2, points=6, rot=-90), fill=(240, 40, 40, 255))
     c.poly(star(sx, sy, r * 0.3, r * 0.13, points=6, rot=-60), fill=(255, 230, 80, 255))
 
 
+ITEM = 30.0  # the items' picture size
+ITEM_MARGIN = 1.0  # a clear pixel round every drawing at 1x: nothing is cut flat by the box
+
+
 def energy(kind):
+    """The items, each with its glow, tips and spark inside the 30 x 30 picture."""
+    glow = (ITEM / 2, ITEM / 2, ITEM / 2 - ITEM_MARGIN)
+
+    def flame_item(c, h):
+        # The outline stands lw (0.07 h) round the flame, which spans 0.55 h above its
+        # centre and 0.45 h below: centre the outlined flame in the picture.
+        lw = max(1.4, h * 0.07)
+        assert h + 2 * lw + 2 * ITEM_MARGIN <= ITEM, "flame too tall for its picture"
+        fire_item(c, ITEM / 2, ITEM / 2 + 0.05 * h, h, kind, glow_at=glow)
+
     def draw(c):
-        if kind == 1:
-            fire_item(c, 15, 15.5, 23, 1)
-        elif kind == 2:
-            fire_item(c, 15, 16.2, 26.5, 2)
-        elif kind == 3:
-            bomb(c, 13.2, 17.6, 9.4)
+        if kind == 3:
+            # The spark's glow comes nearest the edge (top right).
+            bomb(c, 12.4, 18.0, 9.0, glow_r=11.6, spark_glow_r=4.4)
         else:
-            fire_item(c, 15, 16.0, 25.5, 4)
+            flame_item(c, {1: 23, 2: 24.5, 4: 24.0}[kind])
     return draw
 
 
-SOOT = (46, 38, 62)
+EMBER = (74, 26, 18)  # the dark rim of the blast: burnt red, not night blue
 
 
 def particle_blob(c):
-    """A puff: light core in a dark sooty rim, so it reads on the pale sky as on the
-    night one. Neutral greys, since the particle settings give the colour."""
-    stops = [(0.0, (255, 255, 255, 255)), (0.42, (250, 250, 250, 250)), (0.58, (190, 186, 196, 240)),
-             (0.72, SOOT + (230,)), (0.86, SOOT + (120,)), (1.0, SOOT + (0,))]
+    """A ball of fire: a pale yellow core through orange and red to a dark burnt rim, so
+    the blast reads on the pale sky as on the night one. The particle settings only dim
+    it (grey tints), so the colours are the picture's own."""
+    stops = [(0.0, (255, 246, 206, 235)), (0.25, (255, 216, 96, 240)), (0.48, (255, 142, 40, 245)),
+             (0.66, (218, 64, 28, 240)), (0.8, EMBER + (200,)), (0.9, EMBER + (90,)),
+             (1.0, EMBER + (0,))]
     c.circle(16, 16, 16, fill=Radial((16, 16), 16, stops))
 
 
 def particle_spark(c):
-    """A four-point spark with a dark edge and a faint dark halo."""
-    c.glow(8, 8, 8, SOOT, alpha=0.55, power=1.4)
-    c.poly(star(8, 8, 7.2, 1.6, points=4, rot=-90), fill=SOOT + (235,), line=SOOT + (235,), lw=1.6)
-    c.poly(star(8, 8, 6.4, 1.0, points=4, rot=-90), fill=(255, 255, 255, 255))
-    c.circle(8, 8, 2.4, fill=SOOT + (235,))
-    c.circle(8, 8, 1.8, fill=WHITE)
+    """A four-point ember: a hot yellow heart in an orange star with a burnt edge and a
+    faint dark halo."""
+    c.glow(8, 8, 8, EMBER, alpha=0.3, power=1.4)
+    c.poly(star(8, 8, 7.2, 1.6, points=4, rot=-90), fill=(190, 60, 24, 230), line=(150, 44, 20, 200), lw=1.0)
+    c.poly(star(8, 8, 6.4, 1.1, points=4, rot=-90), fill=(255, 210, 90, 255))
+    c.circle(8, 8, 2.6, fill=(255, 190, 70, 255))
+    c.circle(8, 8, 1.9, fill=(255, 250, 215, 255))
 
 
 # -- course ----------------------------------------------------------------
@@ -285,8 +303,10 @@ def waku_left(c):
 
 
 def jimen(c):
-    """Ground strip, 320 x 24; its solid top edge is 15 above the bottom (y 9)."""
-    top = 9.0
+    """Ground strip, 320 x 24. The ground body's top is 15 above the bottom, but the hero's
+    picture rests 2 above that (his picture is centred 5 above his body): the drawn edge is
+    18 above the bottom (y 6), so his feet stand on it."""
+    top = 6.0
     rnd = random.Random(7)
     c.rrect(-2, top, 322, 26, 0, fill=vertical(top, 24, (150, 104, 66, 255), (112, 74, 48, 255)))
     for _ in range(26):
@@ -302,7 +322,7 @@ def jimen(c):
     c.rrect(-2, top + 0.9, 322, top + 2.2, 0, fill=(196, 240, 140, 255))
     for i in range(18):
         x = 8 + i * 17.7 + rnd.uniform(-4, 4)
-        h = rnd.uniform(4, 7)
+        h = rnd.uniform(3, 5.2)
         blade = [(x - 3, top + 0.5), (x - 1.2, top - h), (x, top - h * 0.4),
                  (x + 1.4, top - h * 0.9), (x + 3, top + 0.5)]
         c.poly(blade, fill=(120, 200, 76, 255), line=(58, 118, 50, 255), lw=0.8)
@@ -310,11 +330,11 @@ def jimen(c):
     for i in range(7):
         x = 24 + i * 45 + rnd.uniform(-6, 6)
         col = [(255, 255, 255, 255), (255, 214, 90, 255), (255, 170, 200, 255)][i % 3]
-        c.stroke([(x, top), (x, top - 4.5)], (70, 140, 60, 255), 1.0)
+        c.stroke([(x, top), (x, top - 3.2)], (70, 140, 60, 255), 1.0)
         for k in range(5):
             a = 2 * math.pi * k / 5
-            c.circle(x + 1.6 * math.cos(a), top - 5.5 + 1.6 * math.sin(a), 1.3, fill=col)
-        c.circle(x, top - 5.5, 0.9, fill=(250, 170, 40, 255))
+            c.circle(x + 1.2 * math.cos(a), top - 3.8 + 1.2 * math.sin(a), 1.0, fill=col)
+        c.circle(x, top - 3.8, 0.7, fill=(250, 170, 40, 255))
 
 
 def goal(c):

@@ -26,10 +26,16 @@ def button_face(c, x0, y0, x1, y1, colour, r=None, depth=3.5):
             fill=(255, 255, 255, 90))
 
 
+def label_outline(c, size):
+    """The outline of a button's label: at 1x (small phones) a thick one fills the counters
+    of small kana and the label turns to a blob, so it is thinner there."""
+    return size * (0.16 if c.scale >= 2 else 0.1)
+
+
 def button(w, h, label, colour, size, depth=3.5):
     def draw(c):
         button_face(c, 1.2, 1.2, w - 1.2, h - 1.2, colour, depth=depth)
-        c.fit_text(w / 2, (h - depth) / 2 + 0.6, label, size, w - 18, lw=size * 0.16)
+        c.fit_text(w / 2, (h - depth) / 2 + 0.6, label, size, w - 18, lw=label_outline(c, size))
     return (w, h, 4, draw)
 
 
@@ -116,7 +122,7 @@ def clear_msg(c):
             line=INK, lw=2.4)
     for x, y, r in ((30, 14, 8), (w - 30, 12, 9), (w / 2, 9, 6.5), (80, 10, 4.5), (w - 84, 9, 5)):
         c.poly(star(x, y, r, r * 0.45), fill=(255, 226, 70, 255), line=INK, lw=1.3)
-    c.fit_text(w / 2, 51.5, "ゲームクリア！！", 30, w - 64,
+    c.fit_text(w / 2, 55, "ゲームクリア！！", 29, w - 64,
                fill=vertical(38, 66, (255, 255, 255, 255), (255, 236, 150, 255)), lw=4.0)
 
 

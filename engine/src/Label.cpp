@@ -8,6 +8,9 @@
 #include "eng/Log.h"
 #include "eng/Renderer.h"
 #include "eng/SafeText.h"
+#ifdef __EMSCRIPTEN__
+#include "web/BrowserText.h"
+#endif
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -67,15 +70,14 @@ class FontWarmUp {
         std::unique_lock<std::mutex> lock(mutex_);
         idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
     }
-    // Joins the thread when idle; one still at work is left to finish on its own (the font
-    // state is never freed), so exit never waits on fontconfig.
+    // Drops the queued work and ends the thread once the job under way is done: a thread left
+    // running at exit could be inside a library that the exit is tearing down.
     void stop() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (!thread_.joinable() || quit_) return;
+            if (!thread_.joinable()) return;
             quit_ = true;
             jobs_.clear();
-            if (busy_) return;
         }
         wake_.notify_one();
         thread_.join();
@@ -398,6 +400,10 @@ void Label::render() {
     FontFile file;
     TTF_Font* f = fontFor(*ttf, font_, text_, px, file);
     fonts(); // what opening said
+#ifdef __EMSCRIPTEN__
+    // The page ships fonts cut to the game's own texts; the browser's fonts show the rest.
+    if (!f || !coversText(*ttf, f, text_)) return renderWithBrowser();
+#endif
     if (!f) {
         // Once per font name: a label without a font shows no text, and the game goes on.
         std::map<std::string, bool>& told = state().told;
@@ -406,9 +412,7 @@ void Label::render() {
         return;
     }
     fontFile_ = file.path;
-    const int align = hAlign_ == TextHAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                      : hAlign_ == TextHAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                     : TTF_WRAPPED_ALIGN_LEFT;
+    const int align = wrappedAlign();
     const auto wrap = static_cast<Uint32>(dimensions_.width * scale);
     Texture* t = textTexture(*ttf, f, text_, align, wrap);
     if (!t) return;
@@ -419,6 +423,16 @@ void Label::render() {
         fonts(); // what opening said
         return font ? textTexture(*lib, font, text, align, wrap) : nullptr;
     });
+    show(t);
+}
+
+int Label::wrappedAlign() const {
+    return hAlign_ == TextHAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
+           : hAlign_ == TextHAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                          : TTF_WRAPPED_ALIGN_LEFT;
+}
+
+void Label::show(Texture* t) {
     texture_.reset(t);
     Size natural = t->getContentSize();
     setContentSize(dimensions_.width > 0 || dimensions_.height > 0
@@ -426,6 +440,27 @@ void Label::render() {
                               dimensions_.height > 0 ? dimensions_.height : natural.height)
                        : natural);
 }
+
+#ifdef __EMSCRIPTEN__
+void Label::renderWithBrowser() {
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const int px = pixelSize(size_), align = wrappedAlign();
+    const int wrap = static_cast<int>(dimensions_.width * scale);
+    const bool bold = font_.find("Bold") != std::string::npos;
+    auto draw = [px, align, wrap, bold](const std::string& text) -> Texture* {
+        SDL_Surface* s = web::renderWithBrowserFonts(text, px, bold, wrap, align);
+        if (!s) return nullptr;
+        Texture* t = Texture::createWithPixels(backend::handle(s));
+        SDL_FreeSurface(s);
+        return t;
+    };
+    Texture* t = draw(text_);
+    if (!t) return;
+    t->setSource([draw, text = text_]() { return draw(text); });
+    fontFile_ = "browser";
+    show(t);
+}
+#endif
 
 bool Label::fitWidth(float maxWidth, float minSize) {
     if (text_.empty() || getContentSize().width <= maxWidth) return false;
@@ -437,6 +472,11 @@ bool Label::fitWidth(float maxWidth, float minSize) {
     auto width = [&](const std::string& text, int px) {
         FontFile file;
         TTF_Font* f = fontFor(*ttf, font_, text, px, file);
+#ifdef __EMSCRIPTEN__
+        // As render() draws it: with the browser's fonts what the shipped ones lack.
+        if (!f || !coversText(*ttf, f, text))
+            return web::browserTextWidth(text, px, font_.find("Bold") != std::string::npos);
+#endif
         int w = 0, h = 0;
         if (!f || ttf->sizeUtf8(f, text.c_str(), &w, &h) != 0) return INT_MAX;
         return w;

@@ -21,6 +21,9 @@ void emit(const std::string& line) {
 #ifdef __ANDROID__
     // A phone's stderr goes nowhere: its log is the system's.
     if (g_stderr) __android_log_write(ANDROID_LOG_DEBUG, "skyvolt", terminalLine(line).c_str());
+#elif defined(__EMSCRIPTEN__)
+    // A page's stderr is the console's warnings; the game's lines are its plain log.
+    if (g_stderr) std::printf("%s\n", terminalLine(line).c_str());
 #else
     // Lines carry text from outside: a terminal must show it, never obey it, and a megabyte
     // from a server or a file must not flood it.

@@ -45,9 +45,12 @@ EM_JS(void, shareText, (const char* text, const char* picture, const char* fallb
     }
 });
 
+// The page lays the game out again: above the strip while it shows.
 EM_JS(void, showStrip, (int on), {
     var el = document.getElementById("banner-strip");
     if (el) el.hidden = !on;
+    var page = Module.skyvoltPage;
+    if (page && page.layout) page.layout();
 });
 
 bool isWebAddress(const std::string& url) {

@@ -8,10 +8,21 @@
   var progress = document.getElementById("progress");
   var statusText = document.getElementById("status");
 
+  var strip = document.getElementById("banner-strip");
+  var stageBox = document.getElementById("stage");
+  // While the strip shows, it lies right below the game and as wide, as on the desktop: the
+  // two together are letterboxed into the window.
   function fit() {
-    var h = Math.min(window.innerHeight, window.innerWidth * H / W);
-    canvas.style.height = Math.floor(h) + "px";
-    canvas.style.width = Math.floor(h * W / H) + "px";
+    var below = strip.hidden ? 0 : strip.offsetHeight;
+    var h = Math.floor(Math.min(window.innerHeight - below, window.innerWidth * H / W));
+    var w = Math.floor(h * W / H);
+    var gap = Math.max(0, Math.floor((window.innerHeight - h - below) / 2));
+    canvas.style.height = h + "px";
+    canvas.style.width = w + "px";
+    stageBox.style.top = below ? gap + "px" : "";
+    stageBox.style.bottom = below ? gap + below + "px" : "";
+    strip.style.bottom = gap + "px";
+    strip.style.left = strip.style.right = Math.floor((window.innerWidth - w) / 2) + "px";
     return h;
   }
   // The drawing size is fixed at start (the game picks its picture set from it); later
@@ -37,12 +48,39 @@
   var stageRefused = stage !== null && !(/^[0-9]{1,2}$/.test(stage) && +stage >= 1 && +stage <= STAGES);
   if (stage !== null && !stageRefused) args.push("--stage", stage);
 
-  var failed = false;
+  var failed = false, blocked = false;
   function fail(text) {
     failed = true;
     loading.hidden = false;
     progress.hidden = true;
+    takeover.hidden = true;
     statusText.textContent = text;
+  }
+  // The overlay with a message and, if given, one button: while another tab plays.
+  var takeover = document.getElementById("takeover");
+  function block(text, button, onClick) {
+    blocked = true;
+    loading.hidden = false;
+    progress.hidden = true;
+    statusText.textContent = text;
+    takeover.hidden = !button;
+    takeover.textContent = button || "";
+    takeover.onclick = button ? function () { takeover.hidden = true; onClick(); } : null;
+  }
+  function unblock() {
+    blocked = false;
+    takeover.hidden = true;
+    progress.hidden = false;
+    statusText.textContent = "読み込み中…";
+  }
+  // A short line over the game that goes away by itself.
+  var noticeBox = document.getElementById("notice");
+  var noticeTimer = 0;
+  function notice(text) {
+    noticeBox.textContent = text;
+    noticeBox.hidden = false;
+    clearTimeout(noticeTimer);
+    noticeTimer = setTimeout(function () { noticeBox.hidden = true; }, 6000);
   }
 
   window.Module = {
@@ -52,8 +90,9 @@
     skyvoltScript: script,
     print: function (line) { console.log(line); },
     printErr: function (line) { console.warn(line); },
+    skyvoltPage: {notice: notice, block: block, unblock: unblock, layout: fit},
     setStatus: function (text) {
-      if (failed) return; // the message stays
+      if (failed || blocked) return; // the message stays
       var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
       if (m) {
         progress.value = Number(m[1]) / Number(m[2]);
@@ -73,18 +112,22 @@
   // Browsers keep sound off until the player touches the page, and count only the end of a
   // touch (not its start) as that touch: SDL resumes its sound on touchstart, which is refused,
   // so the page resumes it on the events that do count, until it runs.
+  // One touch sends several of them before the first resume has answered: said once.
+  var soundOn = false;
   function resumeSound() {
     var sdl = window.Module && Module.SDL2;
     var ctx = sdl && sdl.audioContext;
-    if (!ctx || ctx.state === "running") return;
-    ctx.resume().then(function () {
-      if (ctx.state === "running") {
-        console.log("skyvolt: sound on");
-        ["touchend", "pointerup", "mouseup", "keydown"].forEach(function (t) {
-          document.removeEventListener(t, resumeSound, true);
-        });
-      }
-    }, function () {});
+    if (!ctx || soundOn || Module.skyvoltHandedOver) return;
+    function running() {
+      if (ctx.state !== "running" || soundOn) return;
+      soundOn = true;
+      console.log("skyvolt: sound on");
+      ["touchend", "pointerup", "mouseup", "keydown"].forEach(function (t) {
+        document.removeEventListener(t, resumeSound, true);
+      });
+    }
+    if (ctx.state === "running") running();
+    else ctx.resume().then(running, function () {});
   }
   ["touchend", "pointerup", "mouseup", "keydown"].forEach(function (t) {
     document.addEventListener(t, resumeSound, true);

@@ -40,6 +40,7 @@ target_link_libraries(skyvolt PRIVATE skyvolt_game
   "${P}/lib/libspng.a" "${P}/lib/libturbojpeg.a" "${P}/lib/libjpeg.a" "${P}/lib/libz.a")
 
 set(WEB_DIR "${CMAKE_SOURCE_DIR}/platform/web")
+set(ENGINE_WEB_DIR "${CMAKE_SOURCE_DIR}/engine/src/web")
 # The data file: pictures, sounds and the database script, and the two cut-down fonts. Only the
 # high-resolution pictures: the page's canvas is always at least 640 pixels high, so the game
 # never reads normal/.
@@ -51,11 +52,13 @@ target_link_options(skyvolt PRIVATE
   # SDL's audio resume on the first touch and its callbacks need these two; a '$' does not
   # survive CMake's link options, so they come from a file.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${WEB_DIR}/library-funcs.json"
-  --pre-js "${WEB_DIR}/pre.js"
+  "SHELL:--pre-js ${WEB_DIR}/pre.js"
+  "SHELL:--pre-js ${ENGINE_WEB_DIR}/pictures.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/normal"
   "SHELL:--preload-file ${WEB_DIR}/fonts@/fonts")
-set_property(TARGET skyvolt APPEND PROPERTY LINK_DEPENDS "${WEB_DIR}/pre.js")
+set_property(TARGET skyvolt APPEND PROPERTY LINK_DEPENDS "${WEB_DIR}/pre.js"
+             "${ENGINE_WEB_DIR}/pictures.js")
 
 # The page, its scripts, manifest and icons sit beside the program; then the service worker with
 # the build's list of files and their hashes, and a gzip copy of each file that compresses.
@@ -67,6 +70,8 @@ add_custom_command(OUTPUT "${SITE}/sw.js"
   DEPENDS skyvolt ${PAGE_SOURCES}
   VERBATIM)
 add_custom_target(web_site ALL DEPENDS "${SITE}/sw.js")
+# Pictures from outside are decoded in workers of this script (finish_site.py lists it).
+configure_file("${ENGINE_WEB_DIR}/picture-worker.js" "${SITE}/picture-worker.js" COPYONLY)
 
 # The bare page the web benchmarks (bench/web_*.py) measure the page against, beside the site
 # and not in it: the same SDL and SDL_image, the first screen's picture as its only data.

@@ -49,3 +49,23 @@ fetch_source() {
   echo "$(basename "$0"): no source of $name could be fetched" >&2
   return 1
 }
+
+# Building once into the cache: the caller declares `recipe` (package -> recipe number; bump it
+# when the way a package is built changes) and a function build_NAME for each package.
+stamp_of() { echo "$cache/stamps/$1_$(src_version "$1" | tr ':~' '__')_r${recipe[$1]}"; }
+
+# Builds one package unless its stamp says the same version and recipe are in the cache.
+build_cached() {
+  local name=$1 stamp; stamp=$(stamp_of "$name")
+  if [ -f "$stamp" ]; then return 0; fi
+  local log="$cache/src/$name.log" t0=$SECONDS
+  # A shell of its own, so that -e holds inside the recipe.
+  if ! bash -eo pipefail -c "build_$name" >"$log" 2>&1; then
+    echo "$(basename "$0"): building $name failed; see $log" >&2
+    tail -20 "$log" >&2
+    return 1
+  fi
+  rm -f "$cache/stamps/${name}"_*
+  cp "$cache/src/$name.version" "$stamp"
+  echo "$(basename "$0"): built $name $(cat "$stamp") in $((SECONDS - t0)) s"
+}

@@ -146,6 +146,22 @@ TEST_F(LabelTest, StoppingTheFontThreadWithReleasesAndReopeningsQueued) {
     Label::stopFontThread(); // and the process ends with that one perhaps still at work
 }
 
+// Exit waits for the font thread's job under way and ends the thread: none is left running while
+// the process tears down the libraries it may be inside.
+TEST_F(LabelTest, StoppingTheFontThreadWhileItWorksWaitsForItsEnd) {
+    std::atomic<bool> started{false}, finished{false};
+    Label::loadFontLibraries([&] {
+        started = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        finished = true;
+    });
+    while (!started) std::this_thread::yield();
+    Label::stopFontThread();
+    EXPECT_TRUE(finished);
+    // And it comes back for a later run in the process.
+    EXPECT_NE(Label::createWithSystemFont("a", "Arial-BoldMT", 10), nullptr);
+}
+
 TEST_F(LabelTest, AtlasLabelIsOneCellPerCharacter) {
     LabelAtlas* l = LabelAtlas::create("20", kPicture, 16, 32, '0');
     ASSERT_NE(l, nullptr);

@@ -1,9 +1,14 @@
 // Pictures from outside: honest PNGs and JPEGs decode to their size; everything else, and
 // every picture that declares or costs more than its limits, is refused without being decoded.
 #include "HostilePictures.h"
+#include "TestSupport.h"
+#include "eng/Image.h"
 #include "eng/PictureDecoder.h"
 #include <algorithm>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace pictures = testing_support::pictures;
 using eng::DecodeLimits;
@@ -49,6 +54,36 @@ TEST(PictureDecoding, HonestPngAndJpegDecodeToTheirDeclaredSize) {
     ASSERT_TRUE(decode(pictures::png(3, 5), p));
     EXPECT_EQ((std::vector<uint8_t>(p.rgba.begin(), p.rgba.begin() + 8)),
               (std::vector<uint8_t>{0, 1, 2, 255, 4, 5, 6, 255}));
+}
+
+// The fuzz corpus's seeds (fuzz/make-picture-seeds) are there to reach every decoding path, the
+// shrink to an icon's slot included: each must decode, and come out no larger than the slot.
+TEST(PictureDecoding, EveryFuzzSeedDecodesAndFitsTheIconSlot) {
+    const std::filesystem::path dir =
+        std::filesystem::path(SKYVOLT_SOURCE_DIR) / "fuzz/corpus/picture";
+    DecodeLimits limits = icon();
+    limits.fitSide = 114;
+    int seeds = 0, shrunk = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("seed-", 0) != 0) continue;
+        SCOPED_TRACE(name);
+        ++seeds;
+        const std::string bytes = testing_support::readText(entry.path().string());
+        unsigned w = 0, h = 0;
+        ASSERT_TRUE(eng::Image::peekSize(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                         bytes.size(), w, h));
+        Pixels p;
+        ASSERT_TRUE(decode(bytes, p, limits));
+        EXPECT_LE(std::max(p.width, p.height), 114);
+        EXPECT_EQ(p.rgba.size(), size_t(p.width) * p.height * 4);
+        if (std::max(w, h) > 114) {
+            ++shrunk;
+            EXPECT_GE(std::max(p.width, p.height), 113); // the scale rounds down
+        }
+    }
+    EXPECT_GE(seeds, 10) << "seeds missing in " << dir << ": run fuzz/make-picture-seeds";
+    EXPECT_GE(shrunk, 10);
 }
 
 TEST(PictureDecoding, HostileBytesAreRefusedWithoutDecoding) {

@@ -68,7 +68,9 @@ TEST_F(SelectTest, GridFollowsTheSavedStage) {
             }
             ASSERT_NE(slot.number, nullptr);
             EXPECT_EQ(slot.number->getString(), std::to_string(s));
-            EXPECT_EQ(slot.number->getPosition(), eng::Vec2(29, 30));
+            // Across, the pair is centred by its ink (tested on the drawn frame).
+            EXPECT_NEAR(slot.number->getPosition().x, 29, 3);
+            EXPECT_EQ(slot.number->getPosition().y, 30);
             EXPECT_EQ(slot.number->getAnchorPoint(), eng::Vec2(0.5f, 0.5f));
             EXPECT_FLOAT_EQ(slot.number->getScale(), 0.75f);
             // One 25-wide glyph per digit, before the scale.
@@ -111,7 +113,7 @@ TEST_F(SelectTest, HeldButtonKeepsItsNumberAtFullOpacity) {
     engine->touch(eng::TouchPhase::Began, 1, centre(item));
     frames(1);
     EXPECT_TRUE(item->isSelected());
-    EXPECT_EQ(item->getSelectedImage()->getOpacity(), 180);
+    EXPECT_EQ(item->getSelectedImage()->getOpacity(), 255);
     EXPECT_TRUE(slot.number->isVisible());
     EXPECT_EQ(slot.number->getOpacity(), 255);
     engine->touch(eng::TouchPhase::Ended, 1, centre(item));

@@ -50,7 +50,7 @@ TEST_F(UtilTest, RetinaFromTheFrameHeightOnly) {
     eng::Director::getInstance()->setView(view);
 }
 
-TEST_F(UtilTest, MenuItemShowsTheSamePictureDimmedWhileHeld) {
+TEST_F(UtilTest, MenuItemShowsTheSamePictureDarkerWhileHeld) {
     eng::FileUtils::getInstance().setAssetRoot(testing_support::fixture("pngsuite"));
     ASSERT_FALSE(HasFailure());
     int calls = 0;
@@ -66,7 +66,8 @@ TEST_F(UtilTest, MenuItemShowsTheSamePictureDimmedWhileHeld) {
     EXPECT_NE(normal, pressed);
     EXPECT_EQ(normal->getTexture(), pressed->getTexture()) << "the file was loaded twice";
     EXPECT_EQ(normal->getOpacity(), 255);
-    EXPECT_EQ(pressed->getOpacity(), 180);
+    EXPECT_EQ(pressed->getOpacity(), 255) << "a see-through button looks disabled";
+    EXPECT_LT(pressed->getColor().g, 200);
     EXPECT_EQ(pressed->getScale(), normal->getScale());
 
     eng::Scene* scene = eng::Scene::create();

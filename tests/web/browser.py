@@ -106,6 +106,8 @@ class Page:
         self.ws = websocket.create_connection(ws_url, timeout=60, suppress_origin=True)
         self.next_id = 0
         self.console = []  # every console line, in order
+        self.kinds = []  # (console type, line): "log", "info", "warning", "error"...
+        self.exceptions = []  # uncaught exceptions, as the console would show them
         self.worker_versions = {}  # service worker versions, once ServiceWorker.enable is called
         self.lock = threading.Lock()
         self.results = {}
@@ -132,8 +134,13 @@ class Page:
                         self.worker_versions[v["versionId"]] = v
                 elif msg.get("method") == "Runtime.consoleAPICalled":
                     args = msg["params"]["args"]
-                    self.console.append(" ".join(str(a.get("value", a.get("description", "")))
-                                                 for a in args))
+                    line = " ".join(str(a.get("value", a.get("description", "")))
+                                    for a in args)
+                    self.console.append(line)
+                    self.kinds.append((msg["params"]["type"], line))
+                elif msg.get("method") == "Runtime.exceptionThrown":
+                    d = msg["params"]["exceptionDetails"]
+                    self.exceptions.append(d.get("exception", {}).get("description", d["text"]))
                 self.cv.notify_all()
 
     def call(self, method, **params):

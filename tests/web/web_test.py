@@ -57,6 +57,55 @@ def bomb_png(width, height):
             chunk(b"IDAT", zlib.compress(b"\0" * (width * 4 + 1) * 8)) + chunk(b"IEND", b""))
 
 
+def noise_png(width, height):
+    """An honest picture that does not compress: reddish noise, a few MB."""
+    from PIL import Image
+    import io
+    noise = [Image.effect_noise((width, height), 90 + 10 * i) for i in range(4)]
+    bands = [noise[0].point(lambda v: 160 + v * 95 // 255), noise[1].point(lambda v: v // 4),
+             noise[2].point(lambda v: v // 4), noise[3].point(lambda v: 200 + v * 55 // 255)]
+    out = io.BytesIO()
+    Image.merge("RGBA", bands).save(out, "PNG", compress_level=1)
+    return out.getvalue()
+
+
+def jpeg_bytes(mode="RGB", progressive=False, size=(96, 64)):
+    from PIL import Image
+    import io
+    out = io.BytesIO()
+    Image.new(mode, size, (200, 40, 40) if mode == "RGB" else (0, 200, 200, 0)).save(
+        out, "JPEG", quality=90, progressive=progressive)
+    return out.getvalue()
+
+
+def jpeg_with_scans(count):
+    """A progressive JPEG whose last scan is repeated until it has `count` scans."""
+    data = jpeg_bytes(progressive=True)
+    last = data.rfind(b"\xff\xda")
+    scan = data[last:-2]
+    have = data.count(b"\xff\xda")
+    return data[:-2] + scan * (count - have) + b"\xff\xd9"
+
+
+def gif_bytes():
+    from PIL import Image
+    import io
+    out = io.BytesIO()
+    Image.new("RGB", (16, 16), (255, 0, 0)).save(out, "GIF")
+    return out.getvalue()
+
+
+# 21 characters, most of them kanji the page's own font lacks: far wider than a slot.
+LONG_CAPTION = "鬱陶しい鬣の麤い龘が踊る長い長い題名の話です"
+
+# An init script: counts the workers made for pictures.
+COUNT_PICTURE_WORKERS = (
+    "window.pictureWorkers = 0; const PageWorker = window.Worker;"
+    "window.Worker = function (url, o) {"
+    "  if (String(url).includes('picture-worker')) window.pictureWorkers++;"
+    "  return new PageWorker(url, o); };")
+
+
 def saved_no(page, folder):
     """`no` of the save as the page's file system holds it now."""
     data = page.eval("Array.from(Module.FS.readFile('/save/tavuro.db'))")
@@ -95,6 +144,21 @@ class WebTest(unittest.TestCase):
                              ("bomb", bomb[1]), ("script-link", script_link[1])]:
             cls.sites[name] = cls.site(name, f"icon_list_url = {server.url}{LIST_PATH[1:]}")
         cls.sites["unknown-key"] = cls.site("unknown-key", "icon_lsit_url = https://x.example/")
+        # Four honest pictures that do not compress (small, to stay far inside the decoding budget
+        # on a loaded machine), with captions in kanji the page's own font lacks.
+        many = cls.icon_server("many", allow, lambda url: "".join(
+            f"p{i} {url}img/p{i}-hd.png https://store.example/p{i} {title} 0 10\n"
+            for i, title in enumerate(["鬱", "鬣", "麤", LONG_CAPTION])).encode(), picture)
+        big = noise_png(256, 256)
+        for i in range(4):
+            with open(os.path.join(many[0], "img", f"p{i}-hd.png"), "wb") as f:
+                f.write(big)
+        cls.big_picture_bytes = len(big)
+        cls.sites["many"] = cls.site("many", f"icon_list_url = {many[1].url}{LIST_PATH[1:]}")
+        with open(os.path.join(cls.site_dir("many"), "title.txt"), "w") as f:
+            f.write("5 tap 160 284\n" + "".join(f"{n} dump d\n" for n in range(120, 1200, 60)))
+        with open(os.path.join(cls.site_dir("allowing"), "miss.txt"), "w") as f:
+            f.write("60 down 1 240 60\n80 up 1 240 60\n")
 
     @classmethod
     def icon_server(cls, name, headers, list_body, picture):
@@ -110,9 +174,13 @@ class WebTest(unittest.TestCase):
         return folder, server
 
     @classmethod
+    def site_dir(cls, name):
+        return os.path.join(cls.tmp, "site-" + name)
+
+    @classmethod
     def site(cls, name, setting):
         """A copy of the page with one more line in its settings block."""
-        folder = os.path.join(cls.tmp, "site-" + name)
+        folder = cls.site_dir(name)
         shutil.copytree(SITE, folder)
         shutil.copy(os.path.join(FIXTURES, "runs", "stage01.txt"), folder)
         page = os.path.join(folder, "index.html")
@@ -254,15 +322,240 @@ class WebTest(unittest.TestCase):
         page.tap(160, 232)
         page.wait_scene("SelectLayer", 10)
 
-    def test_sound_starts_with_the_first_touch(self):
-        b = browser.Browser(autoplay=False)
+    # -- The page's own faults: pictures, tabs, storage, captions, layout, console ------------
+
+    def open_with(self, site, query="", init=None, viewport=(VIEW_W, VIEW_H), autoplay=True):
+        """`open`, with a script run before the page's own and another window size."""
+        b = browser.Browser(autoplay=autoplay)
         self.addCleanup(b.close)
         page = b.page()
         self.addCleanup(page.close)
-        page.set_viewport(VIEW_W, VIEW_H, 1, mobile=True)
+        page.set_viewport(viewport[0], viewport[1], 1, mobile=True)
         page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-        page.navigate(self.sites["allowing"] + "index.html")
+        if init:
+            page.call("Page.addScriptToEvaluateOnNewDocument", source=init)
+        page.navigate(self.sites[site] + "index.html" + query)
+        return b, page
+
+    def wait_tiles(self, page):
+        """Until each of the four slots shows its (reddish) downloaded picture."""
+        from PIL import ImageStat
+        deadline = time.time() + 30
+        while True:
+            means = [ImageStat.Stat(self.slot_crop(page, slot, 43, 40, 40, "tile.png")).mean
+                     for slot in range(4)]
+            if all(r > 120 and g < 90 for r, g, _ in means):
+                return
+            self.assertLess(time.time(), deadline, f"not every slot shows its picture: {means}")
+            time.sleep(0.2)
+
+    def slot_crop(self, page, slot, y, w, h, name):
+        """A screenshot of a box centred on (the slot's x, y) in design pixels."""
+        left, top, cw, ch = page.canvas_rect()
+        k = cw / 320.0
+        cx, cy = page.to_page(45 + 77 * slot, y)
+        path = os.path.join(self.tmp, name)
+        page.screenshot(path, (cx - w * k / 2, cy - h * k / 2, w * k, h * k))
+        from PIL import Image
+        return Image.open(path).convert("RGB")
+
+    def test_icon_pictures_are_decoded_in_workers_within_the_desktop_limits(self):
+        b, page = self.open_with("many", init=COUNT_PICTURE_WORKERS)
         page.wait_scene("HelpLayer", 60)
+        time.sleep(0.3)
+        page.tap(160, 284)
+        page.wait_scene("TitleLayer", 10)
+        # Every tile shows its picture, shrunk to the slot, and every picture went to a worker:
+        # none was decoded by the main loop.
+        self.wait_tiles(page)
+        self.assertEqual(page.eval("window.pictureWorkers"), 4)
+
+        # What the desktop's decoders refuse, the page refuses too.
+        with open(os.path.join(FIXTURES, "..", "..", "assets", "Retina", "kumo_jump.png"),
+                  "rb") as f:
+            png = f.read()
+        idat = png.find(b"IDAT")
+        bad_crc = png[:idat + 10] + bytes([png[idat + 10] ^ 0xff]) + png[idat + 11:]
+        from PIL import Image
+        import io
+        wide = io.BytesIO()
+        Image.new("RGBA", (300, 150), (10, 200, 10, 255)).save(wide, "PNG")
+        cases = [
+            ("png", png, 0, Image.open(io.BytesIO(png)).size),
+            ("jpeg", jpeg_bytes(), 0, (96, 64)),
+            ("progressive jpeg", jpeg_bytes(progressive=True), 0, (96, 64)),
+            ("shrunk to its slot", wide.getvalue(), 114, (114, 57)),
+            ("declared 30000 x 30000", bomb_png(30000, 30000), 0, None),
+            ("png cut short", png[:len(png) // 2], 0, None),
+            ("png with a damaged checksum", bad_crc, 0, None),
+            ("jpeg cut short", jpeg_bytes()[:-2], 0, None),
+            ("jpeg of 70 scans", jpeg_with_scans(70), 0, None),
+            ("cmyk jpeg", jpeg_bytes("CMYK"), 0, None),
+            ("gif", gif_bytes(), 0, None),
+        ]
+        import base64
+        for n, (name, data, fit, size) in enumerate(cases):
+            with self.subTest(picture=name):
+                r = page.eval(
+                    "(async () => { const P = Module.skyvoltPictures, id = 1000000 + %d;"
+                    " const b = Uint8Array.from(atob('%s'), c => c.charCodeAt(0)).buffer;"
+                    " P.post(id, b, {maxSide: 1024, maxScans: 64, fitSide: %d, budgetMs: 2000});"
+                    " for (;;) { const r = P.poll(id);"
+                    "   if (r.state) { P.take(id); return r; }"
+                    "   await new Promise(f => setTimeout(f, 20)); } })()"
+                    % (n, base64.b64encode(data).decode(), fit))
+                if size is None:
+                    self.assertEqual(r["state"], -1, r)
+                else:
+                    self.assertEqual((r["state"], r["w"], r["h"]), (1, size[0], size[1]))
+
+    def test_one_tab_plays_at_a_time_and_hands_the_save_over_when_asked(self):
+        b, first = self.open()
+        first.wait_scene("HelpLayer", 60)
+        first.wait_log("web: save stored", 10)
+        second = b.new_page()
+        self.addCleanup(second.close)
+        second.set_viewport(VIEW_W, VIEW_H, 1, mobile=True)
+        second.navigate(self.sites["allowing"] + "index.html?script=stage01.txt&stage=1")
+
+        def offers_to_play(page, text):
+            deadline = time.time() + 30
+            while time.time() < deadline:
+                if page.eval("!!document.getElementById('takeover') &&"
+                             " !document.getElementById('takeover').hidden"):
+                    break
+                time.sleep(0.1)
+            self.assertIn(text, page.eval("document.getElementById('status').textContent"))
+
+        # The second tab says the game is open elsewhere and runs nothing until asked.
+        offers_to_play(second, "別のタブで開いています")
+        time.sleep(1.0)
+        self.assertFalse(any(e.get("type") == "scene" for e in second.events()))
+        second.eval("document.getElementById('takeover').click()")
+        # The first one writes its last and stops; the second plays, and its clear is stored.
+        offers_to_play(first, "別のタブで続いています")
+        second.wait_scene("GameLayer", 30)
+        clear = second.wait_for(lambda e: e.get("type") == "sound" and e["file"] == "power32.wav",
+                                60, what="the clear sound")
+        second.wait_for(lambda e: e.get("type") == "log" and e["text"] == "web: save stored" and
+                        e["frame"] >= clear["frame"], 10, what="the clear's save stored")
+
+        # Asked back, the first tab reads the second's progress; nothing goes backwards.
+        first.call("Page.bringToFront")
+        start = first.mark()
+        first.eval("document.getElementById('takeover').click()")
+        first.wait_scene("TitleLayer", 60, start)
+        self.assertEqual(saved_no(first, self.tmp), 2)
+        offers_to_play(second, "別のタブで続いています")
+        self.assertEqual(saved_no(first, self.tmp), 2)
+
+    def test_a_refused_save_is_reported_and_the_next_save_stores_it(self):
+        b = browser.Browser()
+        self.addCleanup(b.close)
+        page = b.page()
+        self.addCleanup(page.close)
+        origin = self.sites["allowing"].rstrip("/")
+        page.call("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=1000)
+        page.navigate(self.sites["allowing"] + "index.html?script=stage01.txt&stage=1")
+        page.wait_log("web: save not stored: QuotaExceededError", 60)
+        self.assertFalse(page.eval("document.getElementById('notice').hidden"))
+        self.assertIn("保存できません", page.eval("document.getElementById('notice').textContent"))
+        # Room again: the clear's save is stored.
+        page.call("Storage.overrideQuotaForOrigin", origin=origin)
+        clear = page.wait_for(lambda e: e.get("type") == "sound" and e["file"] == "power32.wav",
+                              60, what="the clear sound")
+        page.wait_for(lambda e: e.get("type") == "log" and e["text"] == "web: save stored" and
+                      e["frame"] >= clear["frame"], 10, what="the clear's save stored")
+        start = page.mark()
+        page.navigate(self.sites["allowing"] + "index.html")
+        page.wait_scene("TitleLayer", 60, start)  # not the first visit's help screen
+        self.assertEqual(saved_no(page, self.tmp), 2)
+
+    def test_without_indexeddb_the_game_plays_unsaved_and_says_so_once(self):
+        b, page = self.open_with("allowing", init=(
+            "delete Window.prototype.indexedDB; delete window.indexedDB;"
+            "Object.defineProperty(window, 'indexedDB', {value: undefined});"))
+        page.wait_scene("HelpLayer", 60)
+        self.assertIsNone(page.eval("window.indexedDB"))
+        time.sleep(0.3)
+        page.tap(160, 284)
+        page.wait_scene("TitleLayer", 10)
+        self.assertIn("保存できません", page.eval("document.getElementById('notice').textContent"))
+        self.assertEqual(sum("playing without a save" in line for line in page.console), 1)
+        self.assertFalse(any("save not stored" in line for line in page.console))
+        self.assertEqual(page.exceptions, [])
+
+    def test_captions_in_kanji_the_page_font_lacks_are_drawn_with_the_browser_fonts(self):
+        b, page = self.open_with("many", "?script=title.txt")
+        self.wait_tiles(page)
+        from PIL import ImageChops, ImageStat
+        crops = [self.slot_crop(page, slot, 8, 24, 16, f"caption{slot}.png") for slot in range(4)]
+        for slot, crop in enumerate(crops):
+            self.assertGreater(ImageStat.Stat(crop.convert("L")).extrema[0][1], 200,
+                               f"caption {slot} has no ink")
+        # Different kanji, different pictures (a missing glyph draws the same box for all).
+        for i in range(4):
+            for j in range(i + 1, 4):
+                diff = sum(ImageStat.Stat(ImageChops.difference(crops[i], crops[j])).mean) / 3
+                self.assertGreater(diff, 3.0, f"captions {i} and {j} look alike")
+
+        # Fitted as the desktop fits them, measured as the browser draws them: the long one
+        # shrunk to the slot and cut with an ellipsis, the short ones as listed.
+        def captions(dump):
+            found = {}
+
+            def walk(node):
+                if node["class"] == "Label" and abs(node["y"] - 8) < 0.5:
+                    found[node["text"]] = node["size"][0]
+                for c in node["children"]:
+                    walk(c)
+            walk(dump["root"])
+            return found
+        import json
+        deadline = time.time() + 30
+        while True:
+            dumps = [json.loads(e["text"][len("web: dump "):]) for e in page.events()
+                     if e.get("type") == "log" and e["text"].startswith("web: dump ")]
+            shown = captions(dumps[-1]) if dumps else {}
+            if len(shown) == 4:
+                break
+            self.assertLess(time.time(), deadline, f"captions: {shown}")
+            time.sleep(0.2)
+        for text in ("鬱", "鬣", "麤"):
+            self.assertIn(text, shown)
+        long = [t for t in shown if t not in ("鬱", "鬣", "麤")][0]
+        self.assertTrue(long.endswith("…") and LONG_CAPTION.startswith(long[:-1]), long)
+        self.assertGreater(len(long), 3)
+        self.assertLessEqual(shown[long], 77)
+
+    def test_the_result_strip_lies_right_below_the_game_and_covers_none_of_it(self):
+        b, page = self.open_with("allowing", "?script=miss.txt&stage=1", viewport=(430, 700))
+        page.wait_scene("GameLayer", 60)
+        self.assertAlmostEqual(page.canvas_rect()[3], 700, delta=1)  # the game fills the height
+        page.wait_scene("ResultLayer", 30)
+        page.wait_for(lambda e: e.get("type") == "host" and e["method"] == "showAllJNI", 5)
+        strip = "(() => { const r = document.getElementById('banner-strip')" \
+                ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()"
+        # A window the game fills the height of, and one it fills the width of.
+        for width, height in ((430, 700), (412, 915)):
+            with self.subTest(window=f"{width}x{height}"):
+                page.set_viewport(width, height, 1, mobile=True)
+                time.sleep(0.3)
+                left, top, w, h = page.canvas_rect()
+                s_left, s_top, s_w, s_h = page.eval(strip)
+                self.assertAlmostEqual(top + h, s_top, delta=1)
+                self.assertAlmostEqual(left, s_left, delta=1)
+                self.assertAlmostEqual(w, s_w, delta=1)
+                self.assertGreaterEqual(top, 0)
+                self.assertLessEqual(s_top + s_h, height + 0.5)
+                self.assertAlmostEqual(w / h, 320 / 568, delta=0.01)
+                # As large as the window allows with the strip below it.
+                self.assertTrue(abs(h + s_h - height) <= 1 or abs(w - width) <= 1, (w, h))
+
+    def test_a_clean_first_load_is_quiet_and_sound_starts_with_the_first_touch(self):
+        b, page = self.open_with("allowing", autoplay=False)
+        page.wait_scene("HelpLayer", 60)
+        page.wait_log("web: save stored", 10)
         state = "Module.SDL2.audioContext.state"
         self.assertEqual(page.eval(state), "suspended")
         page.tap(160, 284)
@@ -270,6 +563,15 @@ class WebTest(unittest.TestCase):
         while page.eval(state) != "running" and time.time() < deadline:
             time.sleep(0.1)
         self.assertEqual(page.eval(state), "running")
+        page.wait_scene("TitleLayer", 10)
+        time.sleep(0.7)
+        page.tap(160, 232)
+        page.wait_scene("SelectLayer", 10)
+        time.sleep(0.3)
+        self.assertIn(("log", "main: skyvolt starting"), page.kinds)
+        self.assertEqual(sum(line == "skyvolt: sound on" for line in page.console), 1)
+        noise = [k for k in page.kinds if k[0] in ("warning", "error", "assert")]
+        self.assertEqual(noise + page.exceptions, [])
 
     def tabs(self, b):
         import json

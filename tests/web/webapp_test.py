@@ -219,9 +219,12 @@ class WebAppTest(unittest.TestCase):
         first.eval("window.sameDocument = true")
         in_stage = first.mark()
 
-        # A second tab launches while the first is in its stage: both run the old build.
+        # A second tab opens while the first is in its stage: the old build too, waiting while
+        # the first one plays.
         second = self.tab(b.new_page())
-        self.launch(second, server.url + "index.html")
+        second.navigate(server.url + "index.html")
+        self.wait_js(second, "!!document.getElementById('takeover') &&"
+                     " !document.getElementById('takeover').hidden", "the second tab waiting")
         self.assertFalse(second.eval(rebuilt))
         self.assertTrue(first.eval("window.sameDocument === true"))
         self.assertFalse([e for e in first.events(in_stage) if e.get("type") == "scene"])

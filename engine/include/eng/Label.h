@@ -53,6 +53,12 @@ class Label : public Sprite {
   protected:
     Label() = default;
     void render();
+    int wrappedAlign() const;
+    /// Takes the drawn text as the label's picture and size.
+    void show(Texture* drawn);
+#ifdef __EMSCRIPTEN__
+    void renderWithBrowser();
+#endif
     std::string text_, font_;
     float size_ = 12;
     Size dimensions_;
@@ -72,6 +78,11 @@ class LabelAtlas : public Node {
     bool hasText() const override { return true; }
     std::string imageName() const override;
     void draw(Renderer& r, const Affine& toWorld, uint8_t opacity) override;
+    /// Where the current text's drawn pixels (alpha of half or more) begin and end across,
+    /// in the label's own design pixels: cells centre their glyphs each on its own, so a row
+    /// of narrow and wide glyphs is centred by its ink rather than by its cells. False when
+    /// the picture cannot be read or the text draws nothing.
+    bool inkSpan(float& left, float& right) const;
 
   protected:
     LabelAtlas() = default;

@@ -22,25 +22,18 @@ namespace eng {
 
 namespace {
 
-// Writes the mounted save folder through to IndexedDB. One write at a time: a save made while one
-// is under way is written when it ends. The result comes back as a log line.
+// Writes the save folder through to IndexedDB; the page does it (one write at a time, failures
+// reported) and answers through skyvolt_web_saved.
 EM_JS(void, persistSaveFolder, (), {
-    var s = Module.skyvoltSync || (Module.skyvoltSync = {busy : false, again : false});
-    if (s.busy) {
-        s.again = true;
-        return;
-    }
-    function run() {
-        s.busy = true;
-        s.again = false;
-        FS.syncfs(
-            false, function(err) {
-                s.busy = false;
-                Module.ccall('skyvolt_web_saved', null, ['number'], [err ? 0 : 1]);
-                if (s.again) run();
-            });
-    }
-    run();
+    if (Module.skyvoltPersist) Module.skyvoltPersist();
+});
+
+// Another tab of the game asked for the save: this one has written its last and stops.
+EM_JS(int, handedOver, (), { return Module.skyvoltHandedOver ? 1 : 0; });
+
+EM_JS(void, suspendSound, (), {
+    var ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (ctx && ctx.suspend) ctx.suspend().catch(function(){});
 });
 
 struct WebRun {
@@ -99,9 +92,18 @@ void afterFrame(WebRun& r, const std::vector<ScriptCommand>& outs, long frame) {
     }
 }
 
+void handOver(WebRun& r) {
+    r.stopped = true;
+    r.lifecycle->background();
+    suspendSound();
+    log("web: the game goes on in another tab");
+    emscripten_cancel_main_loop();
+}
+
 void tick() {
     WebRun& r = *g_run;
     if (r.stopped) return;
+    if (handedOver()) return handOver(r);
     Director* d = Director::getInstance();
     pumpEvents(r);
     if (d->isEnding()) return stop(r);
@@ -231,7 +233,10 @@ EMSCRIPTEN_KEEPALIVE void skyvolt_resume() {
     }
 }
 
-EMSCRIPTEN_KEEPALIVE void skyvolt_web_saved(int ok) {
-    eng::log(ok ? "web: save stored" : "web: save not stored");
+EMSCRIPTEN_KEEPALIVE void skyvolt_web_saved(int ok, const char* why) {
+    if (ok)
+        eng::log("web: save stored");
+    else
+        eng::log("web: save not stored: %s", why && *why ? why : "refused");
 }
 }
