@@ -1,8 +1,11 @@
-// A drawn frame of the largest stage in play, 640x1136 on the offscreen software target, against
-// a bare SDL program drawing exactly the quads the game drew that frame (recorded from the game:
-// same pictures, order, blend and renderer). Two bare versions: the naive one, every quad
-// blended through SDL_RenderCopyEx at float corners, and the best SDL allows: pictures in the
-// target's format, opaque ones copied, no needless clear, whole pixels. Interleaved in one run.
+// A drawn frame of the largest stage in play on the offscreen software target, against a bare
+// SDL program drawing exactly the quads the game drew that frame (recorded from the game: same
+// pictures, order, blend and renderer). Two bare versions: the naive one, every quad blended
+// through SDL_RenderCopyEx at float corners, and the best SDL allows: pictures in the target's
+// format, opaque ones copied, each copy clipped to the frame before SDL scales it, mirrored
+// pictures from a mirrored copy made once, the clear only where the first picture leaves the
+// frame uncovered, whole pixels, the game's filtering. Interleaved in one run, at 640x1136, then
+// the best one at every frame size of the table (time per million pixels against 640x1136's).
 #include "GameLayer.h"
 #include "Haikei.h"
 #include "Interleave.h"
@@ -14,6 +17,7 @@
 #include <box2d/box2d.h>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -21,7 +25,42 @@ namespace {
 
 constexpr int kLargestStage = 20;
 constexpr int kFramesPerRep = 20;
-constexpr int kW = 640, kH = 1136;
+
+struct FrameSize {
+    int w, h;
+};
+constexpr FrameSize kSizes[] = {{360, 640}, {640, 1136}, {720, 1280}, {1080, 1920}, {1440, 2560}};
+
+// One axis of a copy cut to [lo, hi) in whole source pixels, each where the whole copy puts it;
+// an edge's cut source pixel becomes a sliver of its own. The game's renderer does the same.
+struct Part {
+    float dst, len;
+    int src, srcLen;
+};
+int cut(Part whole, bool mirrored, float lo, float hi, Part out[3]) {
+    float end = whole.dst + whole.len;
+    if (whole.dst >= lo && end <= hi) return out[0] = whole, 1;
+    if (end <= lo || whole.dst >= hi) return 0;
+    float from = std::max(whole.dst, lo), to = std::min(end, hi);
+    double k = double(whole.len) / whole.srcLen;
+    auto src = [&](int i, int n) {
+        return mirrored ? whole.src + whole.srcLen - i - n : whole.src + i;
+    };
+    auto at = [&](int i) { return whole.dst + float(std::lround(i * k)); };
+    int a = int(std::ceil((from - whole.dst) / k - 1e-6)),
+        b = int(std::floor((to - whole.dst) / k + 1e-6));
+    if (b < a) return out[0] = {from, to - from, src(a - 1, 1), 1}, 1;
+    int n = 0;
+    if (at(a) > from) out[n++] = {from, at(a) - from, src(a - 1, 1), 1};
+    if (at(b) > at(a)) out[n++] = {at(a), at(b) - at(a), src(a, b - a), b - a};
+    if (at(b) < to) out[n++] = {at(b), to - at(b), src(b, 1), 1};
+    return n;
+}
+
+double loadAverage() {
+    double l[1] = {0};
+    return getloadavg(l, 1) == 1 ? l[0] : -1;
+}
 
 bool opaque(SDL_Surface* s) {
     if (s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
@@ -39,6 +78,8 @@ struct BareQuad {
     SDL_Rect src;
     SDL_FRect dst;
     SDL_RendererFlip flip;
+    SDL_Texture* mirror; // best: the picture mirrored once, drawn plain
+    std::vector<std::pair<SDL_Rect, SDL_FRect>> parts; // best: clipped to the frame
     SDL_Vertex v[4];
     Uint8 r, g, b, a;
     SDL_BlendMode blend;
@@ -46,12 +87,13 @@ struct BareQuad {
 
 class BareProgram {
   public:
-    explicit BareProgram(bool best) : best_(best) {
+    BareProgram(bool best, int w, int h) : best_(best), kW(w), kH(h) {
         target_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer_ = SDL_CreateSoftwareRenderer(target_);
     }
     ~BareProgram() {
         for (auto& [k, t] : textures_) SDL_DestroyTexture(t);
+        for (auto& [k, t] : mirrors_) SDL_DestroyTexture(t);
         SDL_DestroyRenderer(renderer_);
         SDL_FreeSurface(target_);
     }
@@ -82,8 +124,33 @@ class BareProgram {
         opaque_[tex] = best_ && opaque(s);
         SDL_FreeSurface(s);
         SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        if (best_) SDL_SetTextureScaleMode(tex, scaleMode(t));
         textures_[t] = tex;
         return tex;
+    }
+
+    // The game's filtering, as its texture has it.
+    static SDL_ScaleMode scaleMode(const eng::Texture* t) {
+        SDL_ScaleMode m = SDL_ScaleModeNearest;
+        SDL_GetTextureScaleMode(reinterpret_cast<SDL_Texture*>(t->handle()), &m);
+        return m;
+    }
+
+    SDL_Texture* mirror(SDL_Texture* tex, int flip) {
+        auto key = std::make_pair(tex, flip);
+        if (auto it = mirrors_.find(key); it != mirrors_.end()) return it->second;
+        int w = 0, h = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+        SDL_Texture* m =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        SDL_SetRenderTarget(renderer_, m);
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+        SDL_RenderCopyEx(renderer_, tex, nullptr, nullptr, 0, nullptr, SDL_RendererFlip(flip));
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_ScaleMode sm;
+        SDL_GetTextureScaleMode(tex, &sm);
+        SDL_SetTextureScaleMode(m, sm);
+        return mirrors_[key] = m;
     }
 
     void record(const std::vector<eng::DrawnQuad>& quads) {
@@ -116,6 +183,19 @@ class BareProgram {
                 float w = std::fabs(b.dst.w - b.src.w) < 0.5f ? b.src.w : std::round(x1) - l;
                 float h = std::fabs(b.dst.h - b.src.h) < 0.5f ? b.src.h : std::round(bottom) - t;
                 b.dst = {l, t, w, h};
+                Part xs[3], ys[3];
+                int nx = cut({l, w, b.src.x, b.src.w}, flip & SDL_FLIP_HORIZONTAL, 0, kW, xs);
+                int ny = cut({t, h, b.src.y, b.src.h}, flip & SDL_FLIP_VERTICAL, 0, kH, ys);
+                b.mirror = flip ? mirror(b.tex, flip) : nullptr;
+                int tw = 0, th2 = 0;
+                SDL_QueryTexture(b.tex, nullptr, nullptr, &tw, &th2);
+                for (int i = 0; i < nx; ++i)
+                    for (int j = 0; j < ny; ++j) {
+                        SDL_Rect part{xs[i].src, ys[j].src, xs[i].srcLen, ys[j].srcLen};
+                        if (flip & SDL_FLIP_HORIZONTAL) part.x = tw - part.x - part.w;
+                        if (flip & SDL_FLIP_VERTICAL) part.y = th2 - part.y - part.h;
+                        b.parts.push_back({part, {xs[i].dst, ys[j].dst, xs[i].len, ys[j].len}});
+                    }
             }
             const float us[4] = {q.uv.origin.x, q.uv.origin.x + q.uv.size.width, q.uv.origin.x,
                                  q.uv.origin.x + q.uv.size.width};
@@ -125,17 +205,27 @@ class BareProgram {
                 b.v[i] = {{c[i].x, c[i].y}, {b.r, b.g, b.b, b.a}, {us[i], vs[i]}};
             quads_.push_back(b);
         }
-        // The best program knows when its first picture covers the frame.
+        // The best program clears only what its first picture leaves uncovered.
         const BareQuad& f = quads_.front();
-        skipClear_ = best_ && f.blend == SDL_BLENDMODE_NONE && f.axisAligned && f.dst.x <= 0 &&
-                     f.dst.y <= 0 && f.dst.x + f.dst.w >= kW && f.dst.y + f.dst.h >= kH;
+        if (best_ && f.blend == SDL_BLENDMODE_NONE && f.axisAligned && !f.parts.empty()) {
+            const SDL_FRect& a = f.parts.front().second;
+            const SDL_FRect& z = f.parts.back().second;
+            float x1 = z.x + z.w, y1 = z.y + z.h, w = float(kW), h = float(kH);
+            const SDL_FRect bands[4] = {{0, 0, w, a.y},
+                                        {0, y1, w, h - y1},
+                                        {0, a.y, a.x, y1 - a.y},
+                                        {x1, a.y, w - x1, y1 - a.y}};
+            for (const SDL_FRect& band : bands)
+                if (band.w > 0 && band.h > 0) bands_.push_back(band);
+            skipClear_ = true;
+        }
     }
 
     void frame() {
-        if (!skipClear_) {
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderClear(renderer_);
-        }
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        if (!skipClear_) SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        for (const SDL_FRect& band : bands_) SDL_RenderFillRectF(renderer_, &band);
         static const int idx[6] = {0, 1, 2, 1, 3, 2};
         for (const BareQuad& q : quads_) {
             SDL_SetTextureBlendMode(q.tex, q.blend);
@@ -147,7 +237,15 @@ class BareProgram {
             }
             SDL_SetTextureColorMod(q.tex, q.r, q.g, q.b);
             SDL_SetTextureAlphaMod(q.tex, q.a);
-            if (best_ && q.flip == SDL_FLIP_NONE)
+            if (best_) {
+                SDL_Texture* t = q.mirror ? q.mirror : q.tex;
+                if (q.mirror) {
+                    SDL_SetTextureBlendMode(t, q.blend);
+                    SDL_SetTextureColorMod(t, q.r, q.g, q.b);
+                    SDL_SetTextureAlphaMod(t, q.a);
+                }
+                for (const auto& [src, dst] : q.parts) SDL_RenderCopyF(renderer_, t, &src, &dst);
+            } else if (best_ && q.flip == SDL_FLIP_NONE)
                 SDL_RenderCopyF(renderer_, q.tex, &q.src, &q.dst);
             else
                 SDL_RenderCopyExF(renderer_, q.tex, &q.src, &q.dst, 0, nullptr, q.flip);
@@ -157,7 +255,10 @@ class BareProgram {
 
   private:
     bool best_;
+    int kW, kH;
     bool skipClear_ = false;
+    std::vector<SDL_FRect> bands_;
+    std::map<std::pair<SDL_Texture*, int>, SDL_Texture*> mirrors_;
     SDL_Surface* target_;
     SDL_Renderer* renderer_;
     std::map<const eng::Texture*, SDL_Texture*> textures_;
@@ -165,16 +266,14 @@ class BareProgram {
     std::vector<BareQuad> quads_;
 };
 
-} // namespace
+struct Measured {
+    bench::Figures vsBest, vsNaive;
+    size_t quads = 0, fileless = 0, turned = 0;
+};
 
-int main(int argc, char** argv) {
-    int reps = argc > 1 ? std::atoi(argv[1]) : 21;
-    eng::setLogToStderr(false);
-    auto& files = eng::FileUtils::getInstance();
-    files.setAssetRoot(SKYVOLT_SOURCE_ASSETS);
-    files.setSearchPaths({"Retina"});
-    files.setSearchResolutionsOrder({"Retina"});
-    eng::HeadlessEngine engine(eng::Size(kW, kH), true);
+// Stage 20 at one frame size, its frame recorded and drawn against the bare programs.
+bool measure(FrameSize size, int reps, bool naiveToo, Measured& out) {
+    eng::HeadlessEngine engine(eng::Size(size.w, size.h), true);
     eng::Director* director = eng::Director::getInstance();
     director->setContentScaleFactor(2);
     director->runWithScene(GameLayer::scene(kLargestStage));
@@ -189,33 +288,83 @@ int main(int argc, char** argv) {
     director->drawScene();
     renderer->setQuadObserver(nullptr);
     if (quads.empty()) {
-        std::fprintf(stderr, "the game drew nothing\n");
-        return 1;
+        std::fprintf(stderr, "the game drew nothing at %dx%d\n", size.w, size.h);
+        return false;
     }
-    size_t fileless = 0, turned = 0;
+    out.quads = quads.size();
     for (auto& q : quads) {
-        fileless += q.texture->getFileName().empty();
-        turned += !(q.corners[0].x == q.corners[2].x && q.corners[0].y == q.corners[1].y);
+        out.fileless += q.texture->getFileName().empty();
+        out.turned += !(q.corners[0].x == q.corners[2].x && q.corners[0].y == q.corners[1].y);
     }
-    BareProgram naive(false), best(true);
-    naive.record(quads);
-    best.record(quads);
-
     auto game = [&] {
         for (int i = 0; i < kFramesPerRep; ++i) director->drawScene();
     };
-    auto naiveRep = [&] {
-        for (int i = 0; i < kFramesPerRep; ++i) naive.frame();
-    };
-    auto bestRep = [&] {
-        for (int i = 0; i < kFramesPerRep; ++i) best.frame();
-    };
-    bench::Figures vsNaive = bench::interleave(reps, game, naiveRep);
-    bench::Figures vsBest = bench::interleave(reps, game, bestRep);
-    std::printf("stage %d, %dx%d: %zu quads (%zu turned, %zu without a file), %d frames a "
-                "repetition, %d repetitions\n",
-                kLargestStage, kW, kH, quads.size(), turned, fileless, kFramesPerRep, reps);
-    bench::print("drawn frame / naive bare drawing", vsNaive, 1e3 / kFramesPerRep, "ms", "-");
-    bench::print("drawn frame / best bare drawing", vsBest, 1e3 / kFramesPerRep, "ms", "<= 1.1");
+    {
+        BareProgram best(true, size.w, size.h);
+        best.record(quads);
+        out.vsBest = bench::interleave(reps, game, [&] {
+            for (int i = 0; i < kFramesPerRep; ++i) best.frame();
+        });
+    }
+    if (naiveToo) {
+        BareProgram naive(false, size.w, size.h);
+        naive.record(quads);
+        out.vsNaive = bench::interleave(reps, game, [&] {
+            for (int i = 0; i < kFramesPerRep; ++i) naive.frame();
+        });
+    }
+    eng::TextureCache::getInstance().removeAll();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int reps = 21;
+    bool table = true;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--one"))
+            table = false; // 640x1136 only
+        else
+            reps = std::atoi(argv[i]);
+    }
+    eng::setLogToStderr(false);
+    auto& files = eng::FileUtils::getInstance();
+    files.setAssetRoot(SKYVOLT_SOURCE_ASSETS);
+    files.setSearchPaths({"Retina"});
+    files.setSearchResolutionsOrder({"Retina"});
+
+    const double loadBefore = loadAverage();
+    Measured main{};
+    if (!measure({640, 1136}, reps, true, main)) return 1;
+    std::printf("stage %d, 640x1136: %zu quads (%zu turned, %zu without a file), %d frames a "
+                "repetition, %d repetitions, load average %.1f\n",
+                kLargestStage, main.quads, main.turned, main.fileless, kFramesPerRep, reps,
+                loadBefore);
+    bench::print("drawn frame / naive bare drawing", main.vsNaive, 1e3 / kFramesPerRep, "ms", "-");
+    bench::print("drawn frame / best bare drawing", main.vsBest, 1e3 / kFramesPerRep, "ms",
+                 "<= 1.1");
+    if (!table) return 0;
+
+    // Per million pixels against 640x1136's, the game's and the bare program's alike.
+    const double basePx = 640.0 * 1136;
+    const double gameBase = main.vsBest.medianA / basePx, bareBase = main.vsBest.medianB / basePx;
+    std::printf("%-10s %9s %9s %13s %15s %15s %6s\n", "size", "game ms", "bare ms", "game/bare",
+                "game per Mpx", "bare per Mpx", "load");
+    for (const FrameSize& size : kSizes) {
+        Measured m{};
+        const double load = loadAverage();
+        if (size.w == 640 && size.h == 1136)
+            m = main;
+        else if (!measure(size, reps, false, m))
+            return 1;
+        const double px = double(size.w) * size.h;
+        const bench::Figures& f = m.vsBest;
+        std::printf("%4dx%-5d %9.3f %9.3f %6.3f (%.2f..%.2f) %8.2fx 640 %8.2fx 640 %6.1f   "
+                    "target game/bare <= 1.1, per Mpx <= 1.5\n",
+                    size.w, size.h, f.medianA * 1e3 / kFramesPerRep,
+                    f.medianB * 1e3 / kFramesPerRep, f.medianRatio, f.minRatio, f.maxRatio,
+                    f.medianA / px / gameBase, f.medianB / px / bareBase, load);
+    }
     return 0;
 }

@@ -36,12 +36,6 @@ CurlLibrary* g_kept = nullptr; // never freed: the process's end unloads it
 
 } // namespace
 
-#ifdef SKYVOLT_LAZY_CURL
-const bool CurlLibrary::kUnloads = true;
-#else
-const bool CurlLibrary::kUnloads = false;
-#endif
-
 std::unique_ptr<CurlLibrary> CurlLibrary::load(std::string& why) {
     {
         std::lock_guard<std::mutex> lk(g_keptMu);

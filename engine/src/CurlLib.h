@@ -31,8 +31,6 @@ struct CurlLib {
 // handle cleaned up and curl_global_cleanup made.
 class CurlLibrary : public CurlLib {
   public:
-    /// True where letting the object go gives the library's pages back (the desktop).
-    static const bool kUnloads;
     /// Loads libcurl, or null with the reason in `why`. Logs nothing (the log belongs to the main
     /// loop). SKYVOLT_LIBCURL names another file to load (tests).
     static std::unique_ptr<CurlLibrary> load(std::string& why);

@@ -45,7 +45,6 @@ struct Job {
     std::string errorText;
     std::string note; // a line for the log, written on the main loop before the answer
     uint64_t generation = 0;
-    bool reachedSocket = false;     // past its name lookup: a socket was made for it
     HttpRequest::BodyParser parser; // copied on the main loop, run on the worker
     std::any parsed;
 };
@@ -78,8 +77,8 @@ struct HttpClient::Impl {
     void work();
     bool waitForWork();
     bool load(std::string& why);
-    bool serveUntilIdle();
-    void unload(bool forExit);
+    void serve();
+    void stop();
     void refuseAll(std::string why);
     void start(Job* job);
     void finish(Job* job, CURLcode rc);
@@ -101,16 +100,6 @@ size_t onData(char* ptr, size_t size, size_t n, void* user) {
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Job*>(user)->cancelled.load(std::memory_order_relaxed) ? 1 : 0;
 }
-
-int onSocket(void* user, curl_socket_t, curlsocktype) {
-    static_cast<Job*>(user)->reachedSocket = true;
-    return CURL_SOCKOPT_OK;
-}
-
-// A transfer given up during its name lookup leaves libcurl's lookup thread running inside the
-// library (it cannot be stopped, only let go of). Once that has happened the library stays
-// mapped until the process ends: unloading it would pull the code from under that thread.
-std::atomic<bool> g_lookupLetGo{false};
 
 } // namespace
 
@@ -142,8 +131,6 @@ void HttpClient::Impl::start(Job* job) {
     // A hanging name lookup is let go of with its transfer, never waited for: otherwise a
     // cancel or the exit holds the worker (and every later request) for as long as it hangs.
     curl->easy_setopt(c, CURLOPT_QUICK_EXIT, 1L);
-    curl->easy_setopt(c, CURLOPT_SOCKOPTFUNCTION, onSocket);
-    curl->easy_setopt(c, CURLOPT_SOCKOPTDATA, job);
     // Whatever encodings this libcurl decodes (gzip, deflate, maybe brotli and zstd); the cap on
     // the body in onData counts the decoded bytes, so a small bomb is refused all the same.
     curl->easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
@@ -171,11 +158,6 @@ void HttpClient::Impl::finish(Job* job, CURLcode rc) {
         curl->multi_remove_handle(multi, job->easy);
         curl->easy_cleanup(job->easy);
         job->easy = nullptr;
-        // Cut short before any socket (a cancel, the exit, a time-out): it may have been
-        // looking up its host. A lookup that failed by itself has ended.
-        if (!job->reachedSocket &&
-            (rc == CURLE_ABORTED_BY_CALLBACK || rc == CURLE_OPERATION_TIMEDOUT))
-            g_lookupLetGo = true;
     }
     job->ok = rc == CURLE_OK && job->code >= 200 && job->code < 300;
     // Before the answer is queued: the main loop gets the body and its reading together.
@@ -221,22 +203,19 @@ void HttpClient::Impl::refuseAll(std::string why) {
     }
 }
 
-// libcurl and its TLS stack are loaded here, on the worker, never linked at start-up: at a
-// request, or earlier when warmed up; and let go again once the requests have stopped for a
-// while, as a title's requests end within seconds and the rest of the game makes none.
+// libcurl and its TLS stack are loaded here, on the worker, never linked at start-up: at the
+// first request, or earlier when warmed up. Once loaded it stays: letting it go while idle gave
+// no memory back and cost a reload on the worker at every title visit.
 void HttpClient::Impl::work() {
-    for (;;) {
-        if (!waitForWork()) return;
-        std::string why;
-        if (!load(why)) {
-            // For good: a library that could not be had once is not looked for at each request.
-            refuseAll("http: " + why);
-            return;
-        }
-        bool quitting = serveUntilIdle();
-        unload(quitting);
-        if (quitting) return;
+    if (!waitForWork()) return;
+    std::string why;
+    if (!load(why)) {
+        // For good: a library that could not be had once is not looked for at each request.
+        refuseAll("http: " + why);
+        return;
     }
+    serve();
+    stop();
 }
 
 // False when the client goes first.
@@ -271,24 +250,14 @@ bool HttpClient::Impl::load(std::string& why) {
     return true;
 }
 
-// Runs the transfers; true when the client goes, false once nothing has been queued, under way
-// or waiting for the main loop for kIdleGrace. Answers not yet handed over count as busy: their
-// callbacks may ask for more at once (a list, then its pictures).
-bool HttpClient::Impl::serveUntilIdle() {
-    using Clock = std::chrono::steady_clock;
-    // Three frames: a caller that asks again a little after an answer finds the library in
-    // place, and a quit right after the last answer never waits on an unload; yet it is gone
-    // well before the next screen decodes its pictures. Loading it again takes 3-7 ms.
-    constexpr auto kIdleGrace = std::chrono::milliseconds(50);
-    Clock::time_point idleSince{};
-    bool counting = false;
+// Runs the transfers until the client goes.
+void HttpClient::Impl::serve() {
     for (;;) {
         std::vector<Job*> starting, stopping;
         std::function<void()> next;
-        int waitMs = 1000;
         {
             std::lock_guard<std::mutex> lk(mu);
-            if (quit) return true;
+            if (quit) return;
             while (!queue.empty() && active.size() < size_t(kMaxTransfers)) {
                 active.push_back(queue.front());
                 starting.push_back(queue.front());
@@ -299,16 +268,6 @@ bool HttpClient::Impl::serveUntilIdle() {
             // A warm-up asked for while the library is in place.
             next = std::move(afterLoad);
             warm = false;
-            if (CurlLibrary::kUnloads && idle()) {
-                auto now = Clock::now();
-                if (!counting) idleSince = now, counting = true;
-                auto left = idleSince + kIdleGrace - now;
-                if (left <= Clock::duration::zero()) return false;
-                waitMs =
-                    static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-            } else {
-                counting = false;
-            }
         }
         if (next) next();
         for (Job* j : stopping) finish(j, CURLE_ABORTED_BY_CALLBACK);
@@ -323,23 +282,21 @@ bool HttpClient::Impl::serveUntilIdle() {
             if (job) finish(job, m->data.result);
         }
         // Woken at once by a new request, a cancel, an answer handed over or the end.
-        curl->multi_poll(multi, nullptr, 0, waitMs, nullptr);
+        curl->multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
 }
 
-// Idle: the library goes, and the next request loads it again. At the end, whatever is under way
-// is dropped without waiting on the network, and the library stays for the exit.
-void HttpClient::Impl::unload(bool forExit) {
-    if (forExit) {
-        std::vector<Job*> left;
-        {
-            std::lock_guard<std::mutex> lk(mu);
-            left = active;
-        }
-        for (Job* j : left) {
-            j->cancelled = true;
-            finish(j, CURLE_ABORTED_BY_CALLBACK);
-        }
+// The end: whatever is under way is dropped without waiting on the network, and the library
+// stays for the exit.
+void HttpClient::Impl::stop() {
+    std::vector<Job*> left;
+    {
+        std::lock_guard<std::mutex> lk(mu);
+        left = active;
+    }
+    for (Job* j : left) {
+        j->cancelled = true;
+        finish(j, CURLE_ABORTED_BY_CALLBACK);
     }
     std::unique_ptr<CurlLibrary> lib;
     CURLM* m = nullptr;
@@ -348,13 +305,11 @@ void HttpClient::Impl::unload(bool forExit) {
         lib = std::move(curl);
         m = std::exchange(multi, nullptr);
     }
-    // No transfer is left. A lookup thread let go of may still run in the library: then it stays.
+    // No transfer is left. A lookup thread let go of with its transfer may still run in the
+    // library, which is one more reason it stays until the process ends.
     lib->multi_cleanup(m);
     lib->global_cleanup();
-    if (forExit || g_lookupLetGo)
-        CurlLibrary::keepUntilExit(std::move(lib));
-    else
-        lib.reset();
+    CurlLibrary::keepUntilExit(std::move(lib));
 }
 
 HttpClient* HttpClient::getInstance() {

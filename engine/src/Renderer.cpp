@@ -3,6 +3,7 @@
 #include "eng/Director.h"
 #include "eng/Texture.h"
 #include "eng/View.h"
+#include <algorithm>
 #include <cmath>
 
 namespace eng {
@@ -40,6 +41,49 @@ float snapSide(float start, float length, int sourceLength, float& snappedStart)
     return std::round(start + length) - snappedStart;
 }
 
+// One axis of a copy: where it lands on the target and which source pixels it takes.
+struct Span {
+    float dst = 0, dstLength = 0;
+    int src = 0, srcLength = 0;
+};
+
+// Splits one axis of a copy into the parts that land in [lo, hi), so that SDL never scales a
+// picture's off-screen part (the software renderer stretches a copy that leaves the target
+// whole into a temporary surface first). Whole source pixels, each put where the whole copy
+// puts it, so a clipped picture moves rigidly; a source pixel cut by the edge is drawn as a
+// sliver of its own. Unscaled copies come out exactly as SDL's own clipping makes them.
+// mirrored: the source runs against the target on this axis. Returns the number of parts.
+int clipAxis(const Span& whole, bool mirrored, float lo, float hi, Span out[3]) {
+    const float end = whole.dst + whole.dstLength;
+    if (whole.dst >= lo && end <= hi) {
+        out[0] = whole;
+        return 1;
+    }
+    if (end <= lo || whole.dst >= hi) return 0;
+    const float from = std::max(whole.dst, lo), to = std::min(end, hi);
+    const double k = double(whole.dstLength) / whole.srcLength; // target pixels a source pixel
+    // Source pixels counted from the one drawn at whole.dst.
+    auto sourceOf = [&](int first, int count) {
+        return mirrored ? whole.src + whole.srcLength - first - count : whole.src + first;
+    };
+    auto placed = [&](int pixel) { return whole.dst + float(std::lround(pixel * k)); };
+    constexpr double kSlack = 1e-6;
+    const int first = int(std::ceil((from - whole.dst) / k - kSlack));
+    const int last = int(std::floor((to - whole.dst) / k + kSlack)); // one past
+    int n = 0;
+    if (last < first) { // all within one source pixel
+        out[n++] = Span{from, to - from, sourceOf(first - 1, 1), 1};
+        return n;
+    }
+    if (placed(first) > from)
+        out[n++] = Span{from, placed(first) - from, sourceOf(first - 1, 1), 1};
+    if (placed(last) > placed(first))
+        out[n++] = Span{placed(first), placed(last) - placed(first), sourceOf(first, last - first),
+                        last - first};
+    if (placed(last) < to) out[n++] = Span{placed(last), to - placed(last), sourceOf(last, 1), 1};
+    return n;
+}
+
 } // namespace
 
 void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Color4B color,
@@ -61,12 +105,14 @@ void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Col
     }
     SDL_Texture* t = backend::sdl(tex->handle());
     const bool opaque = tex->isOpaque() && color.a == 255 && blend == Blend::Alpha;
-    SDL_SetTextureBlendMode(t, blend == Blend::Additive ? SDL_BLENDMODE_ADD
+    const SDL_BlendMode mode = blend == Blend::Additive ? SDL_BLENDMODE_ADD
                                : opaque                 ? SDL_BLENDMODE_NONE
-                                                        : SDL_BLENDMODE_BLEND);
+                                                        : SDL_BLENDMODE_BLEND;
+    SDL_SetTextureBlendMode(t, mode);
     SDL_FRect dst;
     bool flipX = false, flipY = false;
     if (axisAligned(screen, dst, flipX, flipY)) {
+        const Rect visible = visibleRect(vp);
         SDL_SetTextureColorMod(t, color.r, color.g, color.b);
         SDL_SetTextureAlphaMod(t, color.a);
         // The texture part in pixels; a negative uv side mirrors the picture.
@@ -81,22 +127,48 @@ void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Col
         dst.w = snapSide(dst.x, dst.w, src.w, dst.x);
         dst.h = snapSide(dst.y, dst.h, src.h, dst.y);
         if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return;
-        if (clearOwed_) {
-            // A first plain picture over the whole frame makes the clear needless.
-            if (opaque && coverable_ && dst.x <= 0 && dst.y <= 0 &&
-                dst.x + dst.w >= static_cast<float>(outW_) &&
-                dst.y + dst.h >= static_cast<float>(outH_) && src.w == tw && src.h == th) {
-                clearOwed_ = false;
-                ++clearsSkipped_;
-            } else {
-                flushClear();
-            }
+        Span xs[3], ys[3];
+        const int nx = clipAxis({dst.x, dst.w, src.x, src.w}, flipX, visible.origin.x,
+                                visible.origin.x + visible.size.width, xs);
+        const int ny = clipAxis({dst.y, dst.h, src.y, src.h}, flipY, visible.origin.y,
+                                visible.origin.y + visible.size.height, ys);
+        if (nx == 0 || ny == 0) {
+            ++quads_;
+            return;
         }
-        int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-        if (flip)
-            SDL_RenderCopyExF(r, t, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-        else
-            SDL_RenderCopyF(r, t, &src, &dst);
+        if (clearOwed_) {
+            const Rect covered(xs[0].dst, ys[0].dst,
+                               xs[nx - 1].dst + xs[nx - 1].dstLength - xs[0].dst,
+                               ys[ny - 1].dst + ys[ny - 1].dstLength - ys[0].dst);
+            if (opaque && coverable_)
+                clearAround(covered);
+            else
+                flushClear();
+        }
+        const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+        // The software renderer turns a copy of the picture for every mirrored draw: it draws
+        // from a mirrored twin made once instead.
+        SDL_Texture* mirror = flip && software_ ? backend::sdl(tex->mirrored(flip)) : nullptr;
+        if (mirror) {
+            SDL_SetTextureBlendMode(mirror, mode);
+            SDL_SetTextureColorMod(mirror, color.r, color.g, color.b);
+            SDL_SetTextureAlphaMod(mirror, color.a);
+        }
+        for (int i = 0; i < nx; ++i)
+            for (int j = 0; j < ny; ++j) {
+                SDL_Rect part{xs[i].src, ys[j].src, xs[i].srcLength, ys[j].srcLength};
+                const SDL_FRect to{xs[i].dst, ys[j].dst, xs[i].dstLength, ys[j].dstLength};
+                if (mirror) {
+                    if (flipX) part.x = tw - part.x - part.w;
+                    if (flipY) part.y = th - part.y - part.h;
+                    SDL_RenderCopyF(r, mirror, &part, &to);
+                } else if (flip) {
+                    SDL_RenderCopyExF(r, t, &part, &to, 0, nullptr,
+                                      static_cast<SDL_RendererFlip>(flip));
+                } else {
+                    SDL_RenderCopyF(r, t, &part, &to);
+                }
+            }
         ++quads_;
         return;
     }
@@ -127,6 +199,43 @@ void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Col
     static const int idx[6] = {0, 1, 2, 1, 3, 2};
     SDL_RenderGeometry(r, t, v, 4, idx, 6);
     ++quads_;
+}
+
+// What a copy may touch: the target within the field's clip rect, in whole pixels.
+Rect Renderer::visibleRect(const Rect& vp) {
+    SDL_Renderer* r = backend::sdl(target_);
+    if (target_ != softwareOf_) {
+        SDL_RendererInfo info{};
+        software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+        softwareOf_ = target_;
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r, &w, &h);
+    const float x0 = std::max(0.f, std::round(vp.origin.x));
+    const float y0 = std::max(0.f, std::round(vp.origin.y));
+    const float x1 = std::min(float(w), std::round(vp.origin.x) + std::round(vp.size.width));
+    const float y1 = std::min(float(h), std::round(vp.origin.y) + std::round(vp.size.height));
+    return Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+}
+
+// The clear owed, made only around the first picture when that one is opaque: black where it
+// leaves the frame uncovered (a sky shorter than the frame), nothing where it covers it all.
+void Renderer::clearAround(const Rect& covered) {
+    const SDL_FRect c{covered.origin.x, covered.origin.y, covered.size.width, covered.size.height};
+    clearOwed_ = false;
+    SDL_Renderer* r = backend::sdl(target_);
+    const float w = float(outW_), h = float(outH_);
+    const float right = c.x + c.w, bottom = c.y + c.h;
+    const SDL_FRect bands[4] = {{0, 0, w, c.y},
+                                {0, bottom, w, h - bottom},
+                                {0, c.y, c.x, c.h},
+                                {right, c.y, w - right, c.h}};
+    int drawn = 0;
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    for (const SDL_FRect& b : bands)
+        if (b.w > 0 && b.h > 0) SDL_RenderFillRectF(r, &b), ++drawn;
+    if (drawn == 0) ++clearsSkipped_;
 }
 
 void Renderer::setHandle(RenderHandle* r) {

@@ -24,18 +24,68 @@ std::set<Texture*>& liveTextures() {
     static std::set<Texture*> s;
     return s;
 }
+
+// Blended by default, and smoothed when scaled: a phone's frame is rarely the art's size, and
+// a nearest-neighbour resize steps every outline. Copies at the picture's own size stay exact.
+void prepare(SDL_Texture* tex) {
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+}
 } // namespace
 
 Texture::~Texture() {
     liveTextures().erase(this);
+    dropMirrors();
     if (tex_) SDL_DestroyTexture(backend::sdl(tex_));
+}
+
+void Texture::dropMirrors() {
+    for (TextureHandle*& m : mirrors_)
+        if (m) SDL_DestroyTexture(backend::sdl(m)), m = nullptr;
+}
+
+TextureHandle* Texture::mirrored(int flip) {
+    if (!tex_ || flip < 1 || flip > 3) return nullptr;
+    TextureHandle*& kept = mirrors_[flip - 1];
+    if (kept) return kept;
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    SDL_Renderer* r = renderer ? backend::sdl(renderer->handle()) : nullptr;
+    if (!r) return nullptr;
+    SDL_Texture* twin =
+        SDL_CreateTexture(r, backend::kPictureFormat, SDL_TEXTUREACCESS_TARGET, w_, h_);
+    if (!twin) return nullptr;
+    SDL_Texture* from = backend::sdl(tex_);
+    SDL_Texture* was = SDL_GetRenderTarget(r);
+    SDL_ScaleMode scale = SDL_ScaleModeNearest;
+    SDL_GetTextureScaleMode(from, &scale);
+    bool made = SDL_SetRenderTarget(r, twin) == 0;
+    if (made) {
+        // Every pixel as it is, alpha included; the spare rows below the picture stay out.
+        SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(from, 255, 255, 255);
+        SDL_SetTextureAlphaMod(from, 255);
+        SDL_SetTextureScaleMode(from, SDL_ScaleModeNearest); // pixel for pixel, never smoothed
+        const SDL_Rect picture{0, 0, w_, h_};
+        made = SDL_RenderCopyEx(r, from, &picture, nullptr, 0, nullptr,
+                                static_cast<SDL_RendererFlip>(flip)) == 0;
+        SDL_SetTextureScaleMode(from, scale);
+        SDL_SetRenderTarget(r, was);
+    }
+    if (!made) {
+        log("texture: no mirrored copy: %s", SDL_GetError());
+        SDL_DestroyTexture(twin);
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(twin, scale);
+    kept = backend::handle(twin);
+    return kept;
 }
 
 void Texture::invalidateAll() {
     // Pictures still being decoded into textures go first: those die with the renderer too.
     TextureCache::getInstance().dropPreloads();
     for (Texture* t : liveTextures())
-        if (t->tex_) SDL_DestroyTexture(backend::sdl(t->tex_)), t->tex_ = nullptr;
+        if (t->tex_) t->dropMirrors(), SDL_DestroyTexture(backend::sdl(t->tex_)), t->tex_ = nullptr;
 }
 
 Texture::Restored Texture::restoreAll() {
@@ -58,6 +108,7 @@ Texture::Restored Texture::restoreAll() {
 }
 
 void Texture::takeHandle(Texture& fresh) {
+    dropMirrors();
     if (tex_) SDL_DestroyTexture(backend::sdl(tex_));
     tex_ = std::exchange(fresh.tex_, nullptr);
     rows_ = fresh.rows_;
@@ -91,7 +142,7 @@ Texture* Texture::createWithPixels(PixelsHandle* pixels, bool opaque) {
             delete t;
             return nullptr;
         }
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        prepare(tex);
         t->tex_ = backend::handle(tex);
     }
     // Without a renderer (no drawing at all) the texture still knows its size.
@@ -122,7 +173,7 @@ Texture* Texture::wrap(TextureHandle* handle, int w, int h, bool opaque) {
     t->w_ = w, t->h_ = h;
     SDL_QueryTexture(tex, nullptr, nullptr, nullptr, &t->rows_);
     t->opaque_ = opaque;
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    prepare(tex);
     t->tex_ = handle;
     t->autorelease();
     return t;
@@ -139,7 +190,7 @@ Texture* Texture::createToFill(PixelsHandle* pixels, bool opaque) {
         tex = SDL_CreateTexture(backend::sdl(r->handle()), surface->format->format,
                                 SDL_TEXTUREACCESS_STATIC, surface->w, surface->h);
         if (!tex) return nullptr;
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        prepare(tex);
     }
     auto* t = new (std::nothrow) Texture();
     if (!t) {
@@ -158,6 +209,7 @@ Texture* Texture::createToFill(PixelsHandle* pixels, bool opaque) {
 void Texture::uploadRows(PixelsHandle* pixels, int y, int rows) {
     SDL_Surface* surface = backend::sdl(pixels);
     if (!tex_ || !surface || rows <= 0) return;
+    dropMirrors();
     const SDL_Rect band{0, y, surface->w, rows};
     const auto* from =
         static_cast<const unsigned char*>(surface->pixels) + size_t(y) * surface->pitch;

@@ -311,7 +311,8 @@ TEST_F(HttpTest, RedirectIsNeverFollowedFromHttpsToHttp) {
     EXPECT_EQ(across.body, "ok");
 }
 
-// libcurl and its TLS stack are let go while no request is made, and come back for the next.
+// libcurl and its TLS stack, once loaded, stay through idle spells: a reload at every title visit
+// gave no memory back and delayed the strip.
 class HttpIdleTest : public HttpPoolTest {
   protected:
     void SetUp() override {
@@ -331,22 +332,25 @@ class HttpIdleTest : public HttpPoolTest {
     LocalHttpsServer https;
 };
 
-TEST_F(HttpIdleTest, LibcurlGoesWhileIdleAndComesBackForTheNextRequest) {
+TEST_F(HttpIdleTest, LibcurlStaysLoadedWhileIdleAndServesTheNextRequest) {
     std::atomic<bool> warmed{false};
     HttpClient::getInstance()->warmUp([&] { warmed = true; });
     ASSERT_TRUE(framesUntil([&] { return warmed.load(); }));
-    // A warm-up alone does not keep it.
-    EXPECT_TRUE(framesUntil([] { return !curlMapped(); })) << "still loaded after a warm-up";
+    EXPECT_TRUE(curlMapped());
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        EXPECT_TRUE(fetched()) << "the CA file must hold across a reload";
-        EXPECT_TRUE(framesUntil([] { return !curlMapped(); })) << "still loaded when idle";
+        EXPECT_TRUE(fetched());
+        // Well past the 50 ms after which it used to go.
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            frames(1);
+        }
+        EXPECT_TRUE(curlMapped()) << "let go while idle";
     }
 }
 
-TEST_F(HttpIdleTest, RequestsSentAsTheLibraryGoesAreAnswered) {
-    // Sent at steps around the moment the idle worker lets the library go; every one must be
-    // answered, whichever side of the unload it lands on.
+TEST_F(HttpIdleTest, RequestsSentAfterIdleSpellsAreAnswered) {
+    // Sent at steps of idle time around the worker's poll; every one must be answered.
     ASSERT_TRUE(fetched());
     for (int ms = 40; ms <= 70; ms += 3) {
         SCOPED_TRACE(ms);

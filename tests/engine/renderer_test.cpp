@@ -145,6 +145,92 @@ TEST_F(RendererTest, WithBarsBesideTheFieldTheClearStillBlackensThem) {
     EXPECT_EQ(field.r, 255);
 }
 
+// A picture partly off the frame is cut to what shows before SDL scales it; what shows must be
+// what the whole copy puts there, mirrored or not, away from the cut edge's sliver.
+TEST_F(RendererTest, APicturePartlyOffTheFrameShowsWhatItsWholeCopyShows) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 60, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] =
+                SDL_MapRGBA(s->format, Uint8(x * 6), Uint8(y * 4), Uint8((x + y) * 2), 255);
+    ASSERT_EQ(IMG_SavePNG(s, dir.file("ramp.png").c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+    struct Way {
+        const char* name;
+        float scale;
+        bool flipX, flipY;
+        Vec2 cut; // where the copy goes partly off the frame (bottom-left corner, design px)
+    };
+    constexpr float kIn = 100; // a whole copy's bottom-left corner
+    const Way ways[] = {{"plain, off the top", 1, false, false, {140, 568 - 25}},
+                        {"scaled, off the top and the right", 3.4f, false, false, {240, 500}},
+                        {"scaled, off the left and the bottom", 2.5f, false, false, {-31, -77}},
+                        {"mirrored, off the left", 3, true, false, {-50, 250}},
+                        {"upside down and mirrored, off the bottom", 2.2f, true, true, {30, -60}}};
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        Shot shots[2];
+        for (int i = 0; i < 2; ++i) {
+            scene->removeAllChildren();
+            Sprite* sp = add("ramp.png", i == 0 ? Vec2(kIn, kIn) : w.cut);
+            sp->setScale(w.scale);
+            sp->setFlippedX(w.flipX);
+            sp->setFlippedY(w.flipY);
+            shots[i] = shot();
+        }
+        // Screen pixels of the picture's own, from its top-left corner; the whole copy is
+        // compared one pixel in from its sides.
+        const int width = int(std::lround(40 * w.scale)), height = int(std::lround(60 * w.scale));
+        const int wholeX = int(kIn), wholeY = 568 - int(kIn) - height;
+        const int cutX = int(std::lround(w.cut.x)), cutY = 568 - int(std::lround(w.cut.y)) - height;
+        const int margin = int(std::ceil(w.scale)) + 1; // the edge's sliver
+        int compared = 0;
+        for (int y = 1; y < height - 1; ++y)
+            for (int x = 1; x < width - 1; ++x) {
+                const int sx = cutX + x, sy = cutY + y;
+                if (sx < margin || sy < margin || sx >= 320 - margin || sy >= 568 - margin)
+                    continue;
+                // SDL's own stepping may put a source pixel's edge one screen pixel apart.
+                const Color4B b = shots[1].at(sx, sy);
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx) {
+                        const Color4B a = shots[0].at(wholeX + x + dx, wholeY + y + dy);
+                        near = std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 &&
+                               std::abs(a.b - b.b) <= 2;
+                    }
+                ASSERT_TRUE(near) << "at " << x << "," << y;
+                ++compared;
+            }
+        EXPECT_GT(compared, width * height / 8);
+    }
+}
+
+// Scaled pictures are smoothed, not point-sampled: between a black and a white pixel drawn ten
+// times their size lie greys, the ends keep their colours, and the halves meet in the middle.
+TEST_F(RendererTest, ScaledPicturesAreSmoothedBetweenTheirPixels) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 2, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    static_cast<Uint32*>(s->pixels)[0] = SDL_MapRGBA(s->format, 0, 0, 0, 255);
+    static_cast<Uint32*>(s->pixels)[1] = SDL_MapRGBA(s->format, 255, 255, 255, 255);
+    ASSERT_EQ(IMG_SavePNG(s, dir.file("pair.png").c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+    add("pair.png", {100, 100})->setScale(10);
+    Shot got = shot();
+    const int y = 568 - 100 - 5;
+    std::vector<int> row;
+    for (int x = 100; x < 120; ++x) row.push_back(got.at(x, y).r);
+    EXPECT_LE(row.front(), 5);
+    EXPECT_GE(row.back(), 250);
+    int greys = 0;
+    for (size_t i = 1; i < row.size(); ++i) {
+        EXPECT_GE(row[i], row[i - 1]) << "at " << i;
+        greys += row[i] > 20 && row[i] < 235;
+    }
+    EXPECT_GE(greys, 4) << "a point-sampled copy steps from black to white at once";
+}
+
 TEST_F(RendererTest, PicturesOnlyAGoneScreenUsedAreDroppedWithIt) {
     auto& cache = TextureCache::getInstance();
     add("red.png", {0, 0});

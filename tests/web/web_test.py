@@ -449,27 +449,51 @@ class WebTest(unittest.TestCase):
         offers_to_play(second, "別のタブで続いています")
         self.assertEqual(saved_no(first, self.tmp), 2)
 
-    def test_a_refused_save_is_reported_and_the_next_save_stores_it(self):
-        b = browser.Browser()
-        self.addCleanup(b.close)
-        page = b.page()
-        self.addCleanup(page.close)
+    def test_a_refused_or_unanswered_save_is_reported_and_the_next_save_stores_it(self):
         origin = self.sites["allowing"].rstrip("/")
-        page.call("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=1000)
-        page.navigate(self.sites["allowing"] + "index.html?script=stage01.txt&stage=1")
-        page.wait_log("web: save not stored: QuotaExceededError", 60)
-        self.assertFalse(page.eval("document.getElementById('notice').hidden"))
-        self.assertIn("保存できません", page.eval("document.getElementById('notice').textContent"))
-        # Room again: the clear's save is stored.
-        page.call("Storage.overrideQuotaForOrigin", origin=origin)
-        clear = page.wait_for(lambda e: e.get("type") == "sound" and e["file"] == "power32.wav",
-                              60, what="the clear sound")
-        page.wait_for(lambda e: e.get("type") == "log" and e["text"] == "web: save stored" and
-                      e["frame"] >= clear["frame"], 10, what="the clear's save stored")
-        start = page.mark()
-        page.navigate(self.sites["allowing"] + "index.html")
-        page.wait_scene("TitleLayer", 60, start)  # not the first visit's help screen
-        self.assertEqual(saved_no(page, self.tmp), 2)
+        # The first write of the scripted run never ends: no event of its transaction ever
+        # comes. (The page without the script, opened next, reads and writes as usual.)
+        hang_first_write = (
+            "window.hangWrites = location.search.includes('script') ? 1 : 0;"
+            "const realTx = IDBDatabase.prototype.transaction;"
+            "IDBDatabase.prototype.transaction = function (names, mode) {"
+            "  if (mode !== 'readwrite' || window.hangWrites <= 0)"
+            "    return realTx.apply(this, arguments);"
+            "  window.hangWrites--; const request = {};"
+            "  return {objectStore: () => ({put: () => request, delete: () => request}),"
+            "          abort: () => {}}; };")
+        ways = [
+            ("a full quota", "QuotaExceededError", None,
+             lambda page: page.call("Storage.overrideQuotaForOrigin", origin=origin, quotaSize=1000),
+             lambda page: page.call("Storage.overrideQuotaForOrigin", origin=origin)),
+            ("no answer", "no answer from IndexedDB", hang_first_write,
+             lambda page: None, lambda page: None),
+        ]
+        for name, why, init, refuse, allow in ways:
+            with self.subTest(failure=name):
+                b = browser.Browser()
+                self.addCleanup(b.close)
+                page = b.page()
+                self.addCleanup(page.close)
+                if init:
+                    page.call("Page.addScriptToEvaluateOnNewDocument", source=init)
+                refuse(page)
+                page.navigate(self.sites["allowing"] + "index.html?script=stage01.txt&stage=1")
+                page.wait_log("web: save not stored: " + why, 60)
+                self.assertFalse(page.eval("document.getElementById('notice').hidden"))
+                self.assertIn("保存できません",
+                              page.eval("document.getElementById('notice').textContent"))
+                # Room again: the clear's save is stored.
+                allow(page)
+                clear = page.wait_for(
+                    lambda e: e.get("type") == "sound" and e["file"] == "power32.wav", 60,
+                    what="the clear sound")
+                page.wait_for(lambda e: e.get("type") == "log" and e["text"] == "web: save stored"
+                              and e["frame"] >= clear["frame"], 30, what="the clear's save stored")
+                start = page.mark()
+                page.navigate(self.sites["allowing"] + "index.html")
+                page.wait_scene("TitleLayer", 60, start)  # not the first visit's help screen
+                self.assertEqual(saved_no(page, self.tmp), 2)
 
     def test_without_indexeddb_the_game_plays_unsaved_and_says_so_once(self):
         b, page = self.open_with("allowing", init=(

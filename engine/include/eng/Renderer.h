@@ -47,6 +47,8 @@ class Renderer {
   private:
     void clip();
     void flushClear();
+    void clearAround(const Rect& covered);
+    Rect visibleRect(const Rect& viewport);
     View* currentView() const;
     RenderHandle* target_;
     View* view_;
@@ -54,6 +56,8 @@ class Renderer {
     long clearsSkipped_ = 0;
     bool clearOwed_ = false;
     bool coverable_ = false;
+    bool software_ = false;
+    const RenderHandle* softwareOf_ = nullptr;
     int outW_ = 0, outH_ = 0;
     std::function<void(const DrawnQuad&)> observer_;
 };

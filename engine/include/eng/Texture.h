@@ -34,6 +34,9 @@ class Texture : public Ref {
     /// Rows of the renderer's texture: the picture's, and below them any spare rows a picture
     /// decoded straight into it needed, which are never drawn.
     int handleRows() const { return rows_; }
+    /// A copy of the picture mirrored (flip: 1 across, 2 upside down, 3 both), made on first
+    /// use and kept with the texture; null when the renderer cannot make one.
+    TextureHandle* mirrored(int flip);
     /// Bare file name it came from ("" when built from memory).
     const std::string& getFileName() const { return file_; }
     void setFileName(const std::string& f) { file_ = f; }
@@ -68,7 +71,9 @@ class Texture : public Ref {
     void uploadRows(PixelsHandle* pixels, int y, int rows);
     /// Takes over a fresh texture's renderer object (of the same picture).
     void takeHandle(Texture& fresh);
+    void dropMirrors();
     TextureHandle* tex_ = nullptr;
+    TextureHandle* mirrors_[3] = {};
     Source source_;
     int w_ = 0, h_ = 0, rows_ = 0;
     bool opaque_ = false;

@@ -12,21 +12,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <fstream>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace eng::runtime {
 
 void initSdlOnce(bool video) {
     static bool done = false, videoDone = false;
     if (!done) {
-#ifdef __GLIBC__
-        // Pictures are megabytes each and come and go with the screens. Left to itself the
-        // allocator raises its mmap threshold after the first one is freed, and the later ones
-        // then stay in the heap as holes after they are freed: memory grows screen by screen.
-        mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-#endif
         SDL_SetMainReady();
         SDL_Init(0);
         IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
