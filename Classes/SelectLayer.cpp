@@ -68,8 +68,9 @@ bool SelectLayer::init() {
                 label->setAnchorPoint({0.5f, 0.5f});
                 label->setScale(0.75f);
                 // "1" is narrow in its cell, so "13" by its cells would sit right of centre.
+                // A single digit is centred in its cell already.
                 float x = 29;
-                if (float l = 0, r = 0; label->inkSpan(l, r))
+                if (float l = 0, r = 0; text.size() > 1 && label->inkSpan(l, r))
                     x -= ((l + r) / 2 - label->getContentSize().width / 2) * label->getScale();
                 label->setPosition(x, 30);
                 item->addChild(label);

@@ -137,7 +137,8 @@ TEST_F(ArtOnScreenTest, StageNumbersAreCentredOnTheirButtonsByTheirInk) {
             }
         ASSERT_GE(right, 0) << "no digit drawn";
         const double ink = (left + right + 1) / 2.0;
-        EXPECT_NEAR(ink, c.x * 2, 0.75) << "ink " << left << ".." << right;
+        // Half a pixel of rounding for a pair; a single digit's cell centres it exactly.
+        EXPECT_NEAR(ink, c.x * 2, stage < 10 ? 0.25 : 0.75) << "ink " << left << ".." << right;
     }
 }
 
