@@ -1,6 +1,7 @@
 // One frame update of the largest stage against what it cannot do without: a bare Box2D world
-// of the same bodies, stepped the same way, and a plain loop testing the same items against the
-// hero's box. The two run in turn in this process; the figure is the median ratio.
+// of the same bodies, stepped the same way, and the same items kept sorted by height, only those
+// level with the hero's box tested, as the field does. The two run in turn in this process; the
+// figure is the median ratio.
 #include "Energy.h"
 #include "GameLayer.h"
 #include "Haikei.h"
@@ -8,10 +9,12 @@
 #include "Player.h"
 #include "eng/Engine.h"
 #include "eng/Runtime.h"
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -48,11 +51,33 @@ struct PlainItem {
     int kind;
 };
 
-// The same four bodies, the same hops, and every item and bomb tested in a flat array.
+// Items by height: a lower bound on the box's bottom, then a walk up to its top.
+class PlainIndex {
+  public:
+    explicit PlainIndex(std::vector<PlainItem> items) : items_(std::move(items)) {
+        std::stable_sort(items_.begin(), items_.end(),
+                         [](const PlainItem& a, const PlainItem& b) { return a.y < b.y; });
+    }
+    int take(float minX, float maxX, float minY, float maxY) {
+        auto lo = std::lower_bound(items_.begin(), items_.end(), minY,
+                                   [](const PlainItem& it, float y) { return it.y < y; });
+        int n = 0;
+        for (auto it = lo; it != items_.end() && it->y <= maxY; ++it)
+            if (!it->taken && it->x >= minX && it->x <= maxX) it->taken = 1, ++n;
+        return n;
+    }
+
+  private:
+    std::vector<PlainItem> items_;
+};
+
+// The same four bodies, the same hops, and the items and the bombs each in their own index.
 class BareField {
   public:
-    BareField(const std::vector<PlainItem>& items, float heroW, float heroH)
-        : world_(b2Vec2(0, -30)), items_(items), halfW_(heroW / 2), halfH_(heroH / 2) {
+    BareField(const std::vector<PlainItem>& energies, const std::vector<PlainItem>& bombs,
+              float heroW, float heroH)
+        : world_(b2Vec2(0, -30)), energies_(energies), bombs_(bombs), halfW_(heroW / 2),
+          halfH_(heroH / 2) {
         box(world_, b2_staticBody, b2Vec2(5, 7.5f / 32), 6.25f, 7.5f / 32, 10, 0.5f);
         hero_ = box(world_, b2_dynamicBody, b2Vec2(5, 35.0f / 32), 0.125f, 0.625f, 1, 0, true);
         box(world_, b2_staticBody, b2Vec2(0.3125f, 312.5f), 0.3125f, 312.5f, 1, 0);
@@ -64,22 +89,31 @@ class BareField {
         world_.Step(kStep, 8, 3);
         b2Vec2 p = hero_->GetPosition();
         float x = p.x * 32, y = p.y * 32 + 5;
-        for (PlainItem& it : items_) {
-            if (it.taken || it.x < x - halfW_ || it.x > x + halfW_ || it.y < y - halfH_ ||
-                it.y > y + halfH_)
-                continue;
-            it.taken = 1;
-        }
-        benchmark::DoNotOptimize(items_.data());
+        taken_ += energies_.take(x - halfW_, x + halfW_, y - halfH_, y + halfH_);
+        taken_ += bombs_.take(x - halfW_, x + halfW_, y - halfH_, y + halfH_);
+        benchmark::DoNotOptimize(taken_);
     }
 
   private:
     b2World world_;
     b2Body* hero_;
-    std::vector<PlainItem> items_;
+    PlainIndex energies_, bombs_;
     float halfW_, halfH_;
-    int frame_ = 0;
+    int frame_ = 0, taken_ = 0;
 };
+
+// Named, not inlined: instruction counts of each side come from
+// valgrind --tool=callgrind --toggle-collect=gameFrames --toggle-collect=bareFrames.
+__attribute__((noinline)) void gameFrames(eng::Director* director, b2Body* hero, int& frame) {
+    for (int i = 0; i < kFramesPerRep; ++i) {
+        if (frame++ % kHopPeriod == 0) hero->SetLinearVelocity(b2Vec2(0, kHopSpeed));
+        director->mainLoop(kStep, false); // the whole frame: scheduler, actions, field
+    }
+}
+
+__attribute__((noinline)) void bareFrames(BareField& bare) {
+    for (int i = 0; i < kFramesPerRep; ++i) bare.frame();
+}
 
 } // namespace
 
@@ -97,30 +131,31 @@ int main(int argc, char** argv) {
     Haikei* field = GameLayer::getInstance()->getHaikei();
     b2Body* hero = field->getPlayerBody();
 
-    std::vector<PlainItem> items;
-    for (auto* list : {&field->getEnergies(), &field->getBombs()})
-        for (const auto& e : *list)
+    auto plain = [](const std::vector<eng::RefPtr<Energy>>& list) {
+        std::vector<PlainItem> items;
+        for (const auto& e : list)
             items.push_back({e->getPositionX(), e->getPositionY(), 0, e->getType()});
+        return items;
+    };
+    std::vector<PlainItem> energies = plain(field->getEnergies()), bombs = plain(field->getBombs());
     eng::Rect heroBox = field->getPlayer()->getBoundingBox();
-    BareField bare(items, heroBox.size.width, heroBox.size.height);
+    BareField bare(energies, bombs, heroBox.size.width, heroBox.size.height);
 
     int frame = 0;
-    auto gameRep = [&] {
-        for (int i = 0; i < kFramesPerRep; ++i) {
-            if (frame++ % kHopPeriod == 0) hero->SetLinearVelocity(b2Vec2(0, kHopSpeed));
-            director->mainLoop(kStep, false); // the whole frame: scheduler, actions, field
-        }
-    };
-    auto bareRep = [&] {
-        for (int i = 0; i < kFramesPerRep; ++i) bare.frame();
-    };
+    auto gameRep = [&] { gameFrames(director, hero, frame); };
+    auto bareRep = [&] { bareFrames(bare); };
     bench::Figures f = bench::interleave(reps, gameRep, bareRep);
     if (field->getState() != 0) {
         std::fprintf(stderr, "the run ended: not every frame was a playing frame\n");
         return 1;
     }
     std::printf("stage %d: %zu items; %d frames a repetition, %d repetitions\n", kLargestStage,
-                items.size(), kFramesPerRep, reps);
-    bench::print("frame update / bare world + item loop", f, 1e6 / kFramesPerRep, "us", "<= 1.15");
+                energies.size() + bombs.size(), kFramesPerRep, reps);
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("load average %.1f\n", load[0]);
+    bench::print("frame update / bare world + sorted index", f, 1e6 / kFramesPerRep, "us",
+                 "<= 1.1");
+
     return 0;
 }

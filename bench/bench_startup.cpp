@@ -1,12 +1,24 @@
-// Start-up of the headless game as a whole process against a bare SDL program that opens, loads
-// one picture, presents one frame and exits: time to the first presented frame, time to exit,
-// and peak memory. Each side tells of its first frame on stdout (the game by a dump after frame
-// 0); the two run in turn, A B A B, and the figures are medians of the per-pair ratios.
-// --trips N: peak memory over N title-to-stage-and-back trips (drawn), to show it stays flat.
+// Start-up of the headless game's title as a whole process against two bare SDL programs that
+// open the same audio device and target and present one frame: one drawing an already-decoded
+// picture, one decoding the title's pictures first with the game's decoder. Time to the first
+// presented frame, time to exit, and peak memory. Each side tells of its first frame on stdout
+// (the game by a dump after frame 0); the sides run in turn, each taking each place alike, and
+// the figures are medians of the per-turn ratios.
+// --trips N [--runs R]: peak memory over N title-to-stage-and-back trips (drawn), with the
+//   title's icon strip served over HTTPS by a local server; R game runs (default 5) against as
+//   many bare ones, the median of each reported.
+//   With --desktop, both sides run as desktop programs in a window with SDL's OpenGL renderer on
+//   a virtual X display (Xvfb, started here; Mesa's software OpenGL stands in for a GPU), the
+//   game at its real 60 frames a second.
 // --compare OLD: a copy of an earlier game binary runs in the same turns, for a new/old ratio.
 #include "Interleave.h"
+#include "LocalHttpsServer.h"
+#include "TestSupport.h"
+#include <SDL.h>
+#include <SDL_image.h>
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +29,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -71,14 +84,53 @@ Run runProcess(const std::vector<std::string>& args) {
 }
 
 const std::string kNoServer = "icon_list_url=http://127.0.0.1:9/list.txt";
+const std::string kRetina = std::string(SKYVOLT_SOURCE_ASSETS) + "/Retina";
+// What the title's first frame shows: the pictures the game decodes ahead for it.
+const std::vector<std::string> kTitlePictures = {
+    "title_back.png",       "title_btn_start.png", "title_btn_help.png", "title_btn_other.png",
+    "title_btn_tweete.png", "icon_back.png",       "hoshi_catch.png",    "kumo_jump.png",
+    "sakana_swim.png",      "yuki_run.png",        "icon_new.png"};
 
 std::vector<std::string> gameArgs(const std::string& dataDir, const std::string& script,
-                                  const std::string& binary = SKYVOLT_BINARY) {
-    return {binary, "--headless", "--data-dir", dataDir, "--script", script, "--set", kNoServer};
+                                  const std::string& binary = SKYVOLT_BINARY,
+                                  const std::vector<std::string>& sets = {kNoServer}) {
+    std::vector<std::string> a = {binary, "--headless", "--data-dir", dataDir, "--script", script};
+    for (const std::string& s : sets) a.push_back("--set"), a.push_back(s);
+    return a;
 }
 
-std::vector<std::string> bareArgs() {
-    return {BARE_SDL_FRAME, std::string(SKYVOLT_SOURCE_ASSETS) + "/Retina/help_back.png"};
+// The title's background decoded once here, as the already-decoded picture of the bare side.
+bool writeRaw(const std::string& path) {
+    SDL_Surface* pic = IMG_Load((kRetina + "/title_back.png").c_str());
+    SDL_Surface* argb = pic ? SDL_ConvertSurfaceFormat(pic, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(pic);
+    if (!argb || argb->pitch != argb->w * 4) return SDL_FreeSurface(argb), false;
+    std::ofstream(path, std::ios::binary)
+        .write(static_cast<const char*>(argb->pixels), std::streamsize(argb->pitch) * argb->h);
+    SDL_FreeSurface(argb);
+    return true;
+}
+
+std::vector<std::string> bareRawArgs(const std::string& raw) {
+    return {BARE_SDL_FRAME, "--raw", raw, "640", "1136"};
+}
+
+std::vector<std::string> bareDecodeArgs() {
+    std::vector<std::string> a = {BARE_SDL_FRAME, "--decode", kRetina};
+    a.insert(a.end(), kTitlePictures.begin(), kTitlePictures.end());
+    return a;
+}
+
+// The strip's list with the four promoted games' pictures, as the real list has.
+void serveStrip(testing_support::LocalHttpsServer& https) {
+    std::string list;
+    for (const char* name : {"hoshi_catch", "kumo_jump", "sakana_swim", "yuki_run"}) {
+        std::string pic = std::string("/img/") + name + "-hd.png";
+        https.put(pic, testing_support::readText(kRetina + "/" + name + ".png"));
+        list += std::string(name) + " " + https.url(pic) + " https://store.example/" + name + " " +
+                name + " 1 1\n";
+    }
+    https.put("/icon/txt/list_android.txt", list);
 }
 
 bool check(const Run& r, const char* who) {
@@ -101,14 +153,142 @@ std::string tripScript(int trips, const std::string& dumpPath) {
     return s;
 }
 
+// Runs each of the commands at once (the peaks of memory do not depend on the order) and gives
+// back their runs in the same order.
+std::vector<Run> runTogether(const std::vector<std::vector<std::string>>& commands) {
+    std::vector<Run> runs(commands.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < commands.size(); ++i)
+        threads.emplace_back([&, i] { runs[i] = runProcess(commands[i]); });
+    for (auto& t : threads) t.join();
+    return runs;
+}
+
+// A virtual display for the desktop runs: Xvfb tells its number on a pipe once it is ready.
+struct VirtualDisplay {
+    pid_t pid = -1;
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", fd,   "-screen", "0",
+                                         "800x1300x24",   "-nolisten",  "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addclose(&fa, fds[0]);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        int err = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (err == 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (err != 0 || number.empty()) return false;
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_RENDER_DRIVER", "opengl", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        return true;
+    }
+    ~VirtualDisplay() {
+        if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
+    }
+};
+
+int tripsPeak(const std::string& dir, int trips, int runs, bool desktop) {
+    VirtualDisplay display;
+    if (desktop && !display.start()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    // The desktop game: no --headless, the phone-sized window.
+    auto game = [desktop](std::vector<std::string> a) {
+        if (desktop) {
+            a.erase(std::find(a.begin(), a.end(), "--headless"));
+            a.insert(a.end(), {"--frame-size", "640x1136"});
+        }
+        return a;
+    };
+    testing_support::LocalHttpsServer https;
+    if (!https.ok()) {
+        std::fprintf(stderr, "openssl s_server did not start\n");
+        return 1;
+    }
+    serveStrip(https);
+    std::vector<std::string> sets = {"icon_list_url=" + https.url("/icon/txt/list_android.txt"),
+                                     "tls_ca_file=" + https.caFile()};
+    std::string raw = dir + "/title.raw";
+    if (!writeRaw(raw)) return std::fprintf(stderr, "title_back.png did not decode\n"), 1;
+    {
+        // The strip must really come: a short title with a trace shows its pictures fetched.
+        std::string sub = dir + "/check", script = sub + "/title.txt";
+        std::filesystem::create_directories(sub);
+        std::ofstream(script) << "0 quit\n";
+        runProcess(game(gameArgs(sub, script, SKYVOLT_BINARY, sets)));
+        std::ofstream(script) << "60 quit\n";
+        std::vector<std::string> args = game(gameArgs(sub, script, SKYVOLT_BINARY, sets));
+        args.insert(args.end(), {"--trace", sub + "/trace.jsonl"});
+        runProcess(args);
+        std::string trace = testing_support::readText(sub + "/trace.jsonl");
+        if (trace.find("/img/") == std::string::npos ||
+            trace.find("通信エラー") != std::string::npos) {
+            std::fprintf(stderr, "the title did not fetch the strip's pictures over HTTPS\n");
+            return 1;
+        }
+    }
+    std::vector<std::vector<std::string>> commands;
+    std::vector<std::string> dumps;
+    for (int i = 0; i < runs; ++i) {
+        // Each game its own save, made by a first launch (the help screen).
+        std::string sub = dir + "/run" + std::to_string(i), script = sub + "/trips.txt";
+        std::filesystem::create_directories(sub);
+        std::ofstream(sub + "/first.txt") << "0 quit\n";
+        runProcess(game(gameArgs(sub, sub + "/first.txt", SKYVOLT_BINARY, sets)));
+        dumps.push_back(sub + "/end.json");
+        std::ofstream(script) << tripScript(trips, dumps.back());
+        commands.push_back(game(gameArgs(sub, script, SKYVOLT_BINARY, sets)));
+        std::vector<std::string> bare = bareRawArgs(raw);
+        if (desktop) bare.insert(bare.begin() + 1, "--window");
+        commands.push_back(bare);
+    }
+    std::vector<Run> done = runTogether(commands);
+    std::vector<double> peaks, bare;
+    for (int i = 0; i < runs; ++i) {
+        const Run &g = done[2 * i], &b = done[2 * i + 1];
+        if (!check(b, "bare") || g.status != 0 || !std::filesystem::exists(dumps[i])) {
+            std::fprintf(stderr, "the trips did not run to their end\n");
+            return 1;
+        }
+        peaks.push_back(g.peakMiB), bare.push_back(b.peakMiB);
+    }
+    std::sort(peaks.begin(), peaks.end());
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("%s, %d title-stage trips, HTTPS strip, %d runs: peak %.1f MiB (%.1f..%.1f), bare "
+                "%.1f MiB: bare + %.1f MiB (target bare + 26); load average %.1f\n",
+                desktop ? "desktop, OpenGL on Xvfb" : "headless", trips, runs, bench::median(peaks),
+                peaks.front(), peaks.back(), bench::median(bare),
+                bench::median(peaks) - bench::median(bare), load[0]);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    int reps = 21, trips = 0;
+    int reps = 21, trips = 0, runs = 5;
+    bool desktop = false;
     std::string old;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--trips") && i + 1 < argc)
             trips = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--desktop"))
+            desktop = true;
         else if (!std::strcmp(argv[i], "--compare") && i + 1 < argc)
             old = argv[++i];
         else
@@ -116,63 +296,60 @@ int main(int argc, char** argv) {
     }
     char tmpl[] = "/tmp/skyvolt-bench-XXXXXX";
     std::string dir = mkdtemp(tmpl);
-    std::string firstFrame = dir + "/first.txt";
+    if (trips > 0) {
+        int rc = tripsPeak(dir, trips, runs, desktop);
+        std::filesystem::remove_all(dir);
+        return rc;
+    }
+    std::string firstFrame = dir + "/first.txt", raw = dir + "/title.raw";
     std::ofstream(firstFrame) << "0 dump /dev/stdout\n1 quit\n";
+    if (!writeRaw(raw)) return std::fprintf(stderr, "title_back.png did not decode\n"), 1;
     // The first launch shows the help and makes the save file; the measured ones open the title.
     runProcess(gameArgs(dir, firstFrame));
 
-    if (trips > 0) {
-        std::string script = dir + "/trips.txt", dump = dir + "/end.json";
-        std::ofstream(script) << tripScript(trips, dump);
-        Run bare = runProcess(bareArgs());
-        Run game = runProcess(gameArgs(dir, script));
-        bool reachedEnd = std::filesystem::exists(dump);
-        std::filesystem::remove_all(dir);
-        if (!check(bare, "bare") || game.status != 0 || !reachedEnd) {
-            std::fprintf(stderr, "the trips did not run to their end\n");
-            return 1;
-        }
-        std::printf("%d title-stage trips: peak %.1f MiB, bare %.1f MiB: bare + %.1f MiB "
-                    "(target bare + 24)\n",
-                    trips, game.peakMiB, bare.peakMiB, game.peakMiB - bare.peakMiB);
-        return 0;
-    }
-
-    std::vector<double> gFirst, bFirst, gExit, bExit, rFirst, rExit, gMem, bMem;
+    std::vector<double> gFirst, gExit, rFirst, rExit, dFirst, dExit, gMem, rMem, dMem;
+    std::vector<double> bFirst, bExit, cFirst, cExit;
     std::vector<double> oFirst, oExit, nFirst, nExit; // against the old binary
     for (int i = 0; i < 2 + reps; ++i) {
-        Run g, b, o;
+        Run g, b, d, o;
         // Each side takes each place in the turn alike.
         std::vector<std::pair<Run*, std::vector<std::string>>> turn = {
-            {&g, gameArgs(dir, firstFrame)}, {&b, bareArgs()}};
+            {&g, gameArgs(dir, firstFrame)}, {&b, bareRawArgs(raw)}, {&d, bareDecodeArgs()}};
         if (!old.empty()) turn.push_back({&o, gameArgs(dir, firstFrame, old)});
         std::rotate(turn.begin(), turn.begin() + i % turn.size(), turn.end());
         for (auto& [run, args] : turn) *run = runProcess(args);
         if (!old.empty() && !check(o, "old game")) return 1;
-        if (!check(g, "game") || !check(b, "bare")) return 1;
+        if (!check(g, "game") || !check(b, "bare") || !check(d, "bare decoding")) return 1;
         if (i < 2) continue; // warm-up
         if (!old.empty()) {
             oFirst.push_back(o.firstOutput / b.firstOutput), oExit.push_back(o.exit / b.exit);
             nFirst.push_back(g.firstOutput / o.firstOutput), nExit.push_back(g.exit / o.exit);
         }
-        gFirst.push_back(g.firstOutput), bFirst.push_back(b.firstOutput);
-        gExit.push_back(g.exit), bExit.push_back(b.exit);
+        gFirst.push_back(g.firstOutput), gExit.push_back(g.exit), gMem.push_back(g.peakMiB);
+        bFirst.push_back(b.firstOutput), bExit.push_back(b.exit), rMem.push_back(b.peakMiB);
+        cFirst.push_back(d.firstOutput), cExit.push_back(d.exit), dMem.push_back(d.peakMiB);
         rFirst.push_back(g.firstOutput / b.firstOutput), rExit.push_back(g.exit / b.exit);
-        gMem.push_back(g.peakMiB), bMem.push_back(b.peakMiB);
+        dFirst.push_back(g.firstOutput / d.firstOutput), dExit.push_back(g.exit / d.exit);
     }
     std::filesystem::remove_all(dir);
     using bench::median;
-    std::printf("%d pairs, headless 640x1136, title screen\n", reps);
-    std::printf("start-up to first frame: game %.1f ms, bare %.1f ms, ratio %.2f (target <= 1.3)\n",
-                median(gFirst) * 1e3, median(bFirst) * 1e3, median(rFirst));
-    std::printf("start-up to exit:        game %.1f ms, bare %.1f ms, ratio %.2f (target <= 1.5)\n",
-                median(gExit) * 1e3, median(bExit) * 1e3, median(rExit));
-    std::printf("peak memory:             game %.1f MiB, bare %.1f MiB, bare + %.1f MiB (target "
-                "bare + 24)\n",
-                median(gMem), median(bMem), median(gMem) - median(bMem));
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("%d turns, headless 640x1136, title screen; load average %.1f\n", reps, load[0]);
+    std::printf("first frame:  game %.1f ms; bare %.1f ms, ratio %.2f (target <= 1.3); bare "
+                "decoding %.1f ms, ratio %.2f\n",
+                median(gFirst) * 1e3, median(bFirst) * 1e3, median(rFirst), median(cFirst) * 1e3,
+                median(dFirst));
+    std::printf("exit:         game %.1f ms; bare %.1f ms, ratio %.2f (target <= 1.3); bare "
+                "decoding %.1f ms, ratio %.2f\n",
+                median(gExit) * 1e3, median(bExit) * 1e3, median(rExit), median(cExit) * 1e3,
+                median(dExit));
+    std::printf("peak memory:  game %.1f MiB; bare %.1f MiB, bare + %.1f MiB (target bare + 24); "
+                "bare decoding %.1f MiB\n",
+                median(gMem), median(rMem), median(gMem) - median(rMem), median(dMem));
     if (!old.empty())
-        std::printf("old binary:              first frame ratio %.2f, exit ratio %.2f; new/old: "
-                    "first frame %.2f, exit %.2f\n",
+        std::printf("old binary:   first frame ratio %.2f, exit ratio %.2f; new/old: first frame "
+                    "%.2f, exit %.2f\n",
                     median(oFirst), median(oExit), median(nFirst), median(nExit));
     return 0;
 }

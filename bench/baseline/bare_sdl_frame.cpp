@@ -1,32 +1,124 @@
-// The bare program the start-up and memory figures are measured against: SDL initialised, one
-// picture loaded, one frame drawn offscreen and presented (a line on stdout says so), then exit.
+// The bare program the start-up and memory figures are measured against. It does what the
+// headless game's first frame cannot do without: SDL started, the dummy audio device opened as
+// the game opens it, a 640x1136 software target (with --window first: a 640x1136 window and
+// SDL's renderer for it, as the desktop game has), one frame drawn and presented (a line on
+// stdout says so), then exit. What it draws is one of:
+//   --raw FILE W H        an already-decoded W x H ARGB8888 picture, read as it is
+//   --decode DIR NAME...  the named PNGs of DIR, decoded by the game's own decoder on two
+//                         threads as the game's picture workers do, then drawn one over another
+#include "backend/AssetPng.h"
 #include <SDL.h>
-#include <SDL_image.h>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 640, kH = 1136;
+constexpr int kDecoders = 2;
+constexpr unsigned kMaxSide = 4096;
+
+void silence(void*, Uint8* stream, int len) {
+    std::memset(stream, 0, static_cast<size_t>(len));
+}
+
+bool openAudio() {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 128; // the game's headless buffer
+    want.callback = silence;
+    return SDL_OpenAudio(&want, nullptr) == 0;
+}
+
+std::vector<unsigned char> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+SDL_Texture* rawTexture(SDL_Renderer* r, const char* file, int w, int h) {
+    std::vector<unsigned char> px = readFile(file);
+    if (w <= 0 || h <= 0 || px.size() != static_cast<size_t>(w) * h * 4) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (t) SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+    return t;
+}
+
+std::vector<SDL_Surface*> decodeAll(const std::string& dir, const std::vector<std::string>& names) {
+    std::vector<SDL_Surface*> out(names.size(), nullptr);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < names.size();) {
+            std::vector<unsigned char> bytes = readFile(dir + "/" + names[i]);
+            bool opaque = false;
+            out[i] = eng::backend::decodeAssetPng(bytes.data(), bytes.size(), kMaxSide, opaque);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kDecoders; ++i) threads.emplace_back(work);
+    for (auto& t : threads) t.join();
+    return out;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     SDL_SetMainReady();
-    if (SDL_Init(0) != 0) return 1;
-    IMG_Init(IMG_INIT_PNG);
-    SDL_Surface* target =
-        SDL_CreateRGBSurfaceWithFormat(0, 640, 1136, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* r = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
-    if (!r) return 1;
-    SDL_Texture* tex = nullptr;
-    if (argc > 1) {
-        SDL_Surface* pic = IMG_Load(argv[1]);
-        if (pic) tex = SDL_CreateTextureFromSurface(r, pic), SDL_FreeSurface(pic);
+    bool window = argc > 1 && !std::strcmp(argv[1], "--window");
+    if (window) --argc, ++argv;
+    if (SDL_Init(0) != 0 || !openAudio()) return 1;
+    SDL_Surface* target = nullptr;
+    SDL_Window* win = nullptr;
+    SDL_Renderer* r = nullptr;
+    if (window) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
+        win = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kW, kH, 0);
+        r = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    } else {
+        target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+        r = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
     }
+    if (!r) return 1;
+    std::vector<SDL_Texture*> textures;
+    if (argc == 5 && !std::strcmp(argv[1], "--raw")) {
+        textures.push_back(rawTexture(r, argv[2], std::atoi(argv[3]), std::atoi(argv[4])));
+    } else if (argc > 3 && !std::strcmp(argv[1], "--decode")) {
+        for (SDL_Surface* s : decodeAll(argv[2], std::vector<std::string>(argv + 3, argv + argc))) {
+            textures.push_back(s ? SDL_CreateTextureFromSurface(r, s) : nullptr);
+            if (s) SDL_FreeSurface(static_cast<SDL_Surface*>(s->userdata)); // the pixels' owner
+            SDL_FreeSurface(s);
+        }
+    } else {
+        std::fprintf(stderr,
+                     "usage: bare_sdl_frame [--window] --raw FILE W H | --decode DIR NAME...\n");
+        return 2;
+    }
+    for (SDL_Texture* t : textures)
+        if (!t) return 1;
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    if (tex) SDL_RenderCopy(r, tex, nullptr, nullptr);
+    for (SDL_Texture* t : textures) {
+        SDL_Rect dst{0, 0, 0, 0};
+        SDL_QueryTexture(t, nullptr, nullptr, &dst.w, &dst.h);
+        SDL_RenderCopy(r, t, nullptr, &dst);
+    }
     SDL_RenderPresent(r);
     std::puts("drawn");
     std::fflush(stdout);
-    if (tex) SDL_DestroyTexture(tex);
+    for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
     SDL_DestroyRenderer(r);
+    if (win) SDL_DestroyWindow(win);
     SDL_FreeSurface(target);
-    IMG_Quit();
+    SDL_CloseAudio();
     SDL_Quit();
     return 0;
 }

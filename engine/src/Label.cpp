@@ -8,6 +8,7 @@
 #include "eng/Log.h"
 #include "eng/Renderer.h"
 #include "eng/SafeText.h"
+#include "eng/View.h"
 #ifdef __EMSCRIPTEN__
 #include "web/BrowserText.h"
 #endif
@@ -246,9 +247,17 @@ void closeFonts() {
     unloadFontLib();
 }
 
+// Frame pixels per design pixel: glyphs rendered at that size are drawn one texel to a pixel,
+// where the content scale (the picture set's) would leave them stretched.
+float drawScale() {
+    Director* d = Director::getInstance();
+    const View* view = d->getOpenGLView();
+    const float scale = view ? view->getScale() : 0;
+    return scale > 0 && std::isfinite(scale) ? scale : d->getContentScaleFactor();
+}
+
 int pixelSize(float size) {
-    float scale = Director::getInstance()->getContentScaleFactor();
-    return std::max(1, static_cast<int>(std::lround(size * scale)));
+    return std::max(1, static_cast<int>(std::lround(size * drawScale())));
 }
 
 bool coversText(const FontLib& ttf, TTF_Font* font, const std::string& text) {
@@ -392,10 +401,11 @@ void Label::setString(const std::string& text) {
 void Label::render() {
     texture_.reset();
     setContentSize(Size());
+    const float scale = drawScale();
+    renderedScale_ = scale; // a label that cannot render is not tried again every frame
     if (text_.empty()) return;
     const FontLib* ttf = fonts();
     if (!ttf) return; // said once, in fonts()
-    float scale = Director::getInstance()->getContentScaleFactor();
     int px = pixelSize(size_);
     FontFile file;
     TTF_Font* f = fontFor(*ttf, font_, text_, px, file);
@@ -433,6 +443,7 @@ int Label::wrappedAlign() const {
 }
 
 void Label::show(Texture* t) {
+    t->setPixelScale(renderedScale_);
     texture_.reset(t);
     Size natural = t->getContentSize();
     setContentSize(dimensions_.width > 0 || dimensions_.height > 0
@@ -443,7 +454,7 @@ void Label::show(Texture* t) {
 
 #ifdef __EMSCRIPTEN__
 void Label::renderWithBrowser() {
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = renderedScale_;
     const int px = pixelSize(size_), align = wrappedAlign();
     const int wrap = static_cast<int>(dimensions_.width * scale);
     const bool bold = font_.find("Bold") != std::string::npos;
@@ -462,11 +473,18 @@ void Label::renderWithBrowser() {
 }
 #endif
 
+void Label::visit(Renderer& r, const Affine& parentToWorld, uint8_t parentOpacity) {
+    // The frame's scale changed (a resized window, the strip shown): glyphs again at the new
+    // size, before the node's transform reads the content size.
+    if (visible_ && !text_.empty() && renderedScale_ != drawScale()) render();
+    Sprite::visit(r, parentToWorld, parentOpacity);
+}
+
 bool Label::fitWidth(float maxWidth, float minSize) {
     if (text_.empty() || getContentSize().width <= maxWidth) return false;
     const FontLib* ttf = fonts();
     if (!ttf) return false;
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = drawScale();
     const int limit = static_cast<int>(std::floor(maxWidth * scale));
     // Widths as the text will be drawn: its own font or the fallback, at that pixel size.
     auto width = [&](const std::string& text, int px) {

@@ -223,7 +223,7 @@ Texture* Texture::createWithImage(Image* image) {
 }
 
 Size Texture::getContentSize() const {
-    float f = Director::getInstance()->getContentScaleFactor();
+    float f = pixelScale_ > 0 ? pixelScale_ : Director::getInstance()->getContentScaleFactor();
     return Size(w_ / f, h_ / f);
 }
 

@@ -27,9 +27,13 @@
   }
   // The drawing size is fixed at start (the game picks its picture set from it); later
   // resizes only scale the canvas. At least 640 pixels high: the page ships only the pictures
-  // the game picks from that height on.
+  // the game picks from that height on. The game draws at the device's pixels, so that its text
+  // is rendered at the size it is seen, up to a phone's 1080x1920: each frame fills every pixel
+  // several times over, and a ratio-3 phone's 1290x2290 would be 42 % more of them.
+  var MAX_PIXELS_HIGH = 1920;
   var cssHeight = fit();
-  var pixelsHigh = Math.max(640, Math.min(1136, Math.round(cssHeight * (window.devicePixelRatio || 1))));
+  var pixelsHigh = Math.max(640, Math.min(MAX_PIXELS_HIGH,
+                                          Math.round(cssHeight * (window.devicePixelRatio || 1))));
   var pixelsWide = Math.round(pixelsHigh * W / H);
   window.addEventListener("resize", fit);
 

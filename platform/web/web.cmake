@@ -72,3 +72,14 @@ add_custom_command(OUTPUT "${SITE}/sw.js"
 add_custom_target(web_site ALL DEPENDS "${SITE}/sw.js")
 # Pictures from outside are decoded in workers of this script (finish_site.py lists it).
 configure_file("${ENGINE_WEB_DIR}/picture-worker.js" "${SITE}/picture-worker.js" COPYONLY)
+
+# The bare page the web benchmarks (bench/web_*.py) measure the page against, beside the site
+# and not in it: the same SDL and SDL_image, the first screen's picture as its only data.
+add_executable(web_bare_frame bench/baseline/web_bare_frame.cpp)
+target_include_directories(web_bare_frame PRIVATE ${WEB_INCLUDES})
+set_target_properties(web_bare_frame PROPERTIES SUFFIX ".js"
+  RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench-bare")
+target_link_libraries(web_bare_frame PRIVATE "${P}/lib/libSDL2_image.a" "${P}/lib/libSDL2.a")
+target_link_options(web_bare_frame PRIVATE
+  -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/Retina/help_back.png@/pictures/help_back.png")

@@ -1,4 +1,5 @@
 #include "EngineTest.h"
+#include "eng/Renderer.h"
 #include <future>
 #if defined(__SANITIZE_ADDRESS__)
 #include <cstddef>
@@ -144,6 +145,109 @@ TEST_F(LabelTest, StoppingTheFontThreadWithReleasesAndReopeningsQueued) {
     Label::prepareFonts({{"Arial-BoldMT", 10}});
     Label::releaseFonts();
     Label::stopFontThread(); // and the process ends with that one perhaps still at work
+}
+
+// Glyphs are rendered at the frame's pixels, so a caption is drawn one texel to a pixel at any
+// frame size, while its size in design pixels (the layout's) stays what it was.
+class LabelScaleTest : public LabelTest {
+  protected:
+    void frameSize(Size frame) {
+        engine.reset();
+        engine = std::make_unique<HeadlessEngine>(frame);
+        engine->view()->setDesignResolutionSize(320, 568, ResolutionPolicy::ShowAll);
+        scene = Scene::create();
+        Director::getInstance()->runWithScene(scene);
+    }
+    // The drawn quad of the label's texture, in frame pixels, after a frame.
+    Size drawn(const Label* l) {
+        Size out;
+        engine->renderer()->setQuadObserver([&](const DrawnQuad& q) {
+            if (q.texture == l->getTexture())
+                out = Size(q.corners[1].x - q.corners[0].x, q.corners[0].y - q.corners[2].y);
+        });
+        frames(1);
+        engine->renderer()->setQuadObserver({});
+        return out;
+    }
+    // Within half a pixel of the texture's size the renderer copies it as it is.
+    static void expectOneTexelToAPixel(Size quad, const Texture* t) {
+        EXPECT_NEAR(quad.width, t->getPixelsWide(), 0.5) << "stretched";
+        EXPECT_NEAR(quad.height, t->getPixelsHigh(), 0.5) << "stretched";
+    }
+};
+
+TEST_F(LabelScaleTest, CaptionsAreRenderedAtTheFramesScaleWithTheSameDesignSize) {
+    struct Case {
+        Size frame;
+        float scale;
+    };
+    const Case cases[] = {
+        {{320, 568}, 1}, {{360, 640}, 1.125f}, {{640, 1136}, 2}, {{1080, 1920}, 3.375f}};
+    Size designAt1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << "x" << c.frame.height);
+        frameSize(c.frame);
+        Label* l = Label::createWithSystemFont("ほしキャッチ", "Arial-BoldMT", 10);
+        Label* fitted = Label::createWithSystemFont("ながいなまえのゲーム", "Arial-BoldMT", 10);
+        ASSERT_TRUE(l && fitted);
+        EXPECT_FALSE(fitted->fitWidth(77, 6));
+        l->setPosition(160.3f, 300.6f); // off the pixel grid: placement snaps, size must not
+        fitted->setPosition(160, 200);
+        scene->addChild(l);
+        scene->addChild(fitted);
+
+        const Texture* t = l->getTexture();
+        ASSERT_NE(t, nullptr);
+        const Size design = l->getContentSize();
+        EXPECT_NEAR(t->getPixelsWide(), design.width * c.scale, 0.01);
+        EXPECT_NEAR(t->getPixelsHigh(), design.height * c.scale, 0.01);
+        expectOneTexelToAPixel(drawn(l), t);
+        // The fit measures what is drawn: within the room, and using it up to a size step.
+        EXPECT_LE(fitted->getContentSize().width, 77);
+        EXPECT_GT(fitted->getContentSize().width, 77 * 0.85);
+
+        if (c.scale == 1) designAt1 = design;
+        // Glyph widths follow the size up to hinting: a design pixel or two.
+        EXPECT_NEAR(design.width, designAt1.width, 3);
+        EXPECT_NEAR(design.height, designAt1.height, 1.5);
+    }
+}
+
+// A resized window (or the strip coming and going) changes the frame's scale under labels
+// already made: they render again at the new one, and a device reset keeps that one.
+TEST_F(LabelScaleTest, LabelsRenderAgainWhenTheFramesScaleChanges) {
+    Label* l = Label::createWithSystemFont("Skyvolt", "Arial-BoldMT", 10);
+    ASSERT_NE(l, nullptr);
+    l->setPosition(160, 300);
+    scene->addChild(l);
+    const Size before = l->getContentSize();
+    const int rowsAt1 = l->getTexture()->getPixelsHigh();
+
+    engine->view()->setFrameSize(Size(1080, 1920));
+    const Size quad = drawn(l);
+    const Texture* t = l->getTexture();
+    ASSERT_NE(t, nullptr);
+    EXPECT_NEAR(t->getPixelsHigh(), rowsAt1 * 3.375, 3.375) << "not rendered again";
+    expectOneTexelToAPixel(quad, t);
+    EXPECT_NEAR(l->getContentSize().width, before.width, 3);
+    EXPECT_NEAR(l->getContentSize().height, before.height, 1.5);
+
+    Texture::invalidateAll();
+    EXPECT_EQ(Texture::restoreAll().lost, 0);
+    expectOneTexelToAPixel(drawn(l), t);
+
+    // A hidden label waits until it is shown.
+    engine->view()->setFrameSize(Size(320, 568));
+    l->setVisible(false);
+    frames(1);
+    EXPECT_EQ(l->getTexture(), t);
+    l->setVisible(true);
+    const Size shown = drawn(l);
+    const Texture* back = l->getTexture();
+    EXPECT_EQ(back->getPixelsHigh(), rowsAt1);
+    expectOneTexelToAPixel(shown, back);
+    frames(2);
+    EXPECT_EQ(l->getTexture(), back) << "rendered again without a change";
 }
 
 // Exit waits for the font thread's job under way and ends the thread: none is left running while

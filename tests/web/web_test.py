@@ -26,6 +26,7 @@ VIEW_W, VIEW_H = 430, 932  # a phone's page in CSS pixels
 # The canvas inside it: the page letterboxes 320:568 into the window.
 CANVAS_H = min(VIEW_H, VIEW_W * 568 // 320)
 FRAME = f"{VIEW_W}x{round(CANVAS_H)}"
+CANVAS_PIXELS = "(c => [c.width, c.height])(document.getElementById('canvas'))"
 
 
 def design_flow_script(shot_frame, shot_path):
@@ -40,11 +41,39 @@ def design_flow_script(shot_frame, shot_path):
         f"{shot_frame + 1} quit", ""])
 
 
-def mean_difference(a_path, b_path):
+def mean_difference(a_path, b_path, box=None):
     from PIL import Image, ImageChops, ImageStat
     a = Image.open(a_path).convert("RGB")
     b = Image.open(b_path).convert("RGB").resize(a.size, Image.BILINEAR)
+    if box:
+        a, b = a.crop(box), b.crop(box)
     return sum(ImageStat.Stat(ImageChops.difference(a, b)).mean) / 3
+
+
+def least_shifted_difference(a_path, b_path, box, reach=2):
+    """mean_difference over the box with b moved by up to `reach` pixels each way: the capture
+    of a canvas that sits half a CSS pixel off the grid starts a device pixel or so away."""
+    from PIL import Image, ImageChops, ImageStat
+    a = Image.open(a_path).convert("RGB").crop(box)
+    b = Image.open(b_path).convert("RGB")
+    left, top, right, bottom = box
+    best = 255.0
+    for dy in range(-reach, reach + 1):
+        for dx in range(-reach, reach + 1):
+            moved = b.crop((left + dx, top + dy, right + dx, bottom + dy))
+            best = min(best, sum(ImageStat.Stat(ImageChops.difference(a, moved)).mean) / 3)
+    return best
+
+
+def edge_sharpness(path, box):
+    """The mean step between neighbouring pixels where there is an edge, in grey levels."""
+    from PIL import Image
+    g = Image.open(path).convert("L").crop(box)
+    w, h = g.size
+    px = g.load()
+    steps = [abs(px[x + 1, y] - px[x, y]) for y in range(h) for x in range(w - 1)]
+    edges = [s for s in steps if s > 8]
+    return sum(edges) / max(1, len(edges))
 
 
 def bomb_png(width, height):
@@ -202,12 +231,12 @@ class WebTest(unittest.TestCase):
             s.close()
         shutil.rmtree(getattr(cls, "tmp", ""), ignore_errors=True)
 
-    def open(self, site="allowing", query=""):
+    def open(self, site="allowing", query="", viewport=(VIEW_W, VIEW_H, 1)):
         b = browser.Browser()
         self.addCleanup(b.close)
         page = b.page()
         self.addCleanup(page.close)
-        page.set_viewport(VIEW_W, VIEW_H, 1, mobile=True)
+        page.set_viewport(*viewport, mobile=True)
         page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         page.navigate(self.sites[site] + "index.html" + query)
         return b, page
@@ -297,8 +326,8 @@ class WebTest(unittest.TestCase):
         page.wait_scene("TitleLayer", 60, start)
         self.assertEqual(saved_no(page, self.tmp), 2)
 
-    def to_title(self, site):
-        b, page = self.open(site)
+    def to_title(self, site, viewport=(VIEW_W, VIEW_H, 1)):
+        b, page = self.open(site, viewport=viewport)
         page.wait_scene("HelpLayer", 60)
         time.sleep(0.3)
         page.tap(160, 284)
@@ -313,6 +342,41 @@ class WebTest(unittest.TestCase):
                 page.wait_log("IconAd: 通信エラー", 15)
                 self.assertFalse(any(e.get("type") == "http" and "alpha" in e["url"]
                                      for e in page.events()))
+
+    def test_a_ratio_3_phone_is_drawn_at_its_own_pixels_with_captions_as_sharp_as_headless(self):
+        # A 1080 x 1920 phone: its 360 x 639 CSS pixels of game are 1080 x 1917 of its own. A
+        # taller page stops at 1920 rows.
+        page = self.to_title("refusing", (360, 640, 3))
+        page.wait_log("IconAd: 通信エラー", 15)  # the strip's own tiles and captions
+        time.sleep(1.0)
+        self.assertEqual(page.eval(CANVAS_PIXELS), [1080, 1917])
+        shot = os.path.join(self.tmp, "browser-title-dpr3.png")
+        page.screenshot(shot, page.canvas_rect())
+
+        ref = os.path.join(self.tmp, "desktop-title-dpr3.png")
+        data = os.path.join(self.tmp, "desktop-data-1080")
+        os.makedirs(data, exist_ok=True)
+        script = os.path.join(self.tmp, "title-1080.txt")
+        with open(script, "w") as f:
+            f.write(f"5 tap 160 284\n90 screenshot {ref}\n91 quit\n")
+        run = subprocess.run([SKYVOLT, "--headless", "--no-draw", "--frame-size", "1080x1917",
+                              "--script", script, "--data-dir", data, "--set",
+                              "icon_list_url=http://127.0.0.1:9/none"],
+                             capture_output=True, text=True, timeout=120)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        # The captions' band under the tiles: drawn at 640 x 1136 and stretched by the browser
+        # it is blurred and differs from the game's own frame at that size.
+        band = (2, 1917 - 70, 1078, 1915)
+        diff = least_shifted_difference(ref, shot, band)
+        sharp, sharp_ref = edge_sharpness(shot, band), edge_sharpness(ref, band)
+        print(f"captions at ratio 3: mean difference {diff:.2f} of 255, edge sharpness "
+              f"{sharp:.1f} (headless {sharp_ref:.1f})")
+        self.assertLess(diff, 6.0)
+        self.assertGreater(sharp, 0.9 * sharp_ref)
+
+        b, tall = self.open("refusing", viewport=(430, 932, 3))
+        tall.wait_log("first frame drawn", 60)
+        self.assertEqual(tall.eval(CANVAS_PIXELS), [1082, 1920])
 
     def test_icon_declaring_a_huge_picture_is_refused_and_the_game_goes_on(self):
         page = self.to_title("bomb")

@@ -49,6 +49,7 @@ class Label : public Sprite {
     /// down, not below `minSize`, and a text still too wide is cut after a character, with "…"
     /// at its end. True when the text was cut.
     bool fitWidth(float maxWidth, float minSize);
+    void visit(Renderer& r, const Affine& parentToWorld, uint8_t parentOpacity) override;
 
   protected:
     Label() = default;
@@ -64,6 +65,7 @@ class Label : public Sprite {
     Size dimensions_;
     TextHAlign hAlign_ = TextHAlign::Left;
     std::string fontFile_;
+    float renderedScale_ = 0; // the frame's scale its glyphs were rendered at
 };
 
 /// Text drawn from a picture of equal cells, the first cell being startChar.

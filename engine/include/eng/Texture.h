@@ -26,8 +26,12 @@ class Texture : public Ref {
     static Texture* createKeepingImage(Image* image);
     int getPixelsWide() const { return w_; }
     int getPixelsHigh() const { return h_; }
-    /// Size in design pixels (pixels over the content scale factor).
+    /// Size in design pixels: pixels over the texture's own pixel scale, or else over the
+    /// content scale factor.
     Size getContentSize() const;
+    /// Pixels per design pixel of this texture (text rendered at the frame's scale); 0 leaves
+    /// it to the content scale factor.
+    void setPixelScale(float scale) { pixelScale_ = scale; }
     /// True when every pixel is fully opaque: drawn as a plain copy, without blending.
     bool isOpaque() const { return opaque_; }
     TextureHandle* handle() const { return tex_; }
@@ -76,6 +80,7 @@ class Texture : public Ref {
     TextureHandle* mirrors_[3] = {};
     Source source_;
     int w_ = 0, h_ = 0, rows_ = 0;
+    float pixelScale_ = 0;
     bool opaque_ = false;
     std::string file_;
 };
