@@ -211,6 +211,11 @@ TEST_F(AttackTest, HostileIconKeepsFramesMemoryAndButtonsAndStaysInItsSlot) {
     }
 }
 
+// How long to wait for the stalled transfers to be under way: long enough for a loaded machine to
+// fetch the list and open four handshakes, short of the client's 10 s connect time-out, which
+// would close them and hide a frame that waited.
+constexpr double kStallWait = 8;
+
 TEST_F(AttackTest, StalledIconsHoldNeitherTheNextListNorLeavingNorQuitting) {
     StallingServer stall;
     // An HTTPS list has its pictures over HTTPS; the server stalls the handshake instead.
@@ -219,7 +224,8 @@ TEST_F(AttackTest, StalledIconsHoldNeitherTheNextListNorLeavingNorQuitting) {
                              entry("c", picture("/c.png"), "1") +
                              entry("d", picture("/d.png"), "1"));
     show(TitleLayer::scene());
-    ASSERT_TRUE(framesUntil([&] { return stall.open() == 4; }, 5)) << "four icons under way";
+    ASSERT_TRUE(framesUntil([&] { return stall.open() == 4; }, kStallWait))
+        << "four icons under way";
     for (int i = 0; i < 30; ++i) frame();
     // Had a frame waited for them, they would have timed out and closed.
     EXPECT_EQ(stall.open(), 4) << "a frame waited for the stalled icons";
@@ -235,10 +241,11 @@ TEST_F(AttackTest, StalledIconsHoldNeitherTheNextListNorLeavingNorQuitting) {
             openWhenAnswered = stall.open();
             return true;
         },
-        5));
+        kStallWait));
     EXPECT_GE(openWhenAnswered, 4) << "the first title's icons were no longer stalled";
     // Once the first title is gone, its transfers are let go; the second's stall in its place.
-    EXPECT_TRUE(framesUntil([&] { return stall.accepted() == 8 && stall.open() == 4; }, 5));
+    EXPECT_TRUE(
+        framesUntil([&] { return stall.accepted() == 8 && stall.open() == 4; }, kStallWait));
 
     double quitting = secondsOf([this] {
         engine.reset();
