@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""How the game scales its pictures (a test, and the figures for the lead's notes): the start button on the title and the hero at the start of
-stage 1, taken from the game's own frame at a size other than the art's, against the same
-pictures resized with PIL (Lanczos, bicubic, nearest). Prints the mean difference of each over
+"""How the game scales its pictures (a test that also prints its figures): the start button on
+the title and the hero at the start of stage 1, taken from the game's own frame at a size other
+than the art's, against the same pictures resized with PIL (Lanczos, bicubic, nearest). Prints the mean difference of each over
 the pictures' opaque insides; with --check, fails unless the frame is close to a good filter and
 clearly further from a nearest-neighbour resize.
     scaled_pictures.py BINARY [--size 1080x1920] [--check] [--assets DIR]
