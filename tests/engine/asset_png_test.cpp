@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <libdeflate.h>
+#include <random>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -30,9 +32,8 @@ void freeShared(SDL_Surface* s) {
     SDL_FreeSurface(owner);
 }
 
-// Pixel for pixel against SDL_image's decode in the same format; "" when equal.
-std::string differsFromSdlImage(const fs::path& p, SDL_Surface* got, bool opaque) {
-    SDL_Surface* loaded = IMG_Load(p.string().c_str());
+// Pixel for pixel against SDL_image's decode (taken over) in the same format; "" when equal.
+std::string differsFromSdlImage(SDL_Surface* loaded, SDL_Surface* got, bool opaque) {
     if (!loaded) return "SDL_image cannot decode it";
     SDL_Surface* want = SDL_ConvertSurfaceFormat(loaded, eng::backend::kPictureFormat, 0);
     SDL_FreeSurface(loaded);
@@ -45,6 +46,44 @@ std::string differsFromSdlImage(const fs::path& p, SDL_Surface* got, bool opaque
     if (why.empty() && opaque != eng::backend::isOpaque(want)) why = "opacity";
     SDL_FreeSurface(want);
     return why;
+}
+
+std::string differsFromSdlImage(const fs::path& p, SDL_Surface* got, bool opaque) {
+    return differsFromSdlImage(IMG_Load(p.string().c_str()), got, opaque);
+}
+
+void appendChunk(std::vector<unsigned char>& png, const char* type,
+                 const std::vector<unsigned char>& body) {
+    std::vector<unsigned char> typed(type, type + 4);
+    typed.insert(typed.end(), body.begin(), body.end());
+    auto be32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back((v >> shift) & 0xff);
+    };
+    be32(uint32_t(body.size()));
+    png.insert(png.end(), typed.begin(), typed.end());
+    be32(libdeflate_crc32(0, typed.data(), typed.size()));
+}
+
+// An 8-bit RGBA PNG whose rows are random filtered bytes under the given filter types in turn:
+// any bytes are a valid filtered row, so every filter meets every kind of neighbour.
+std::vector<unsigned char> randomlyFilteredPng(uint32_t w, uint32_t h,
+                                               const std::vector<unsigned char>& filters) {
+    std::mt19937 random(w * 131 + h);
+    std::vector<unsigned char> raw;
+    for (uint32_t y = 0; y < h; ++y) {
+        raw.push_back(filters[y % filters.size()]);
+        for (uint32_t i = 0; i < w * 4; ++i) raw.push_back(random() & 0xff);
+    }
+    std::vector<unsigned char> packed(raw.size() + 1024);
+    libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+    packed.resize(
+        libdeflate_zlib_compress(c, raw.data(), raw.size(), packed.data(), packed.size()));
+    libdeflate_free_compressor(c);
+    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    appendChunk(png, "IHDR", {0, 0, 0, (unsigned char)w, 0, 0, 0, (unsigned char)h, 8, 6, 0, 0, 0});
+    appendChunk(png, "IDAT", packed);
+    appendChunk(png, "IEND", {});
+    return png;
 }
 
 TEST(AssetPng, EveryGamePictureDecodesToSdlImagesPixels) {
@@ -89,6 +128,31 @@ TEST(AssetPng, PngSuiteFilesItTakesMatchAndTheRestAreRefused) {
         ++taken;
     }
     EXPECT_GE(taken, 3);
+}
+
+// The shipped art uses only some of the filters; random rows reach all of them, odd widths
+// included, and an unknown filter type is refused.
+TEST(AssetPng, EveryRowFilterDecodesToSdlImagesPixels) {
+    struct Case {
+        uint32_t w, h;
+        std::vector<unsigned char> filters;
+    };
+    const Case cases[] = {{1, 10, {0, 1, 2, 3, 4}},
+                          {7, 25, {4, 3, 2, 1, 0}},
+                          {64, 12, {3, 3, 4, 4, 1, 2}},
+                          {33, 9, {4}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        const auto png = randomlyFilteredPng(c.w, c.h, c.filters);
+        bool opaque = true;
+        SDL_Surface* s = fast(png, opaque);
+        ASSERT_NE(s, nullptr);
+        SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(png.data(), int(png.size())), 1);
+        EXPECT_EQ(differsFromSdlImage(loaded, s, opaque), "");
+        freeShared(s);
+    }
+    bool opaque = false;
+    EXPECT_EQ(fast(randomlyFilteredPng(8, 8, {2, 5}), opaque), nullptr) << "filter type 5";
 }
 
 TEST(AssetPng, DamagedOrOversizedPicturesAreRefused) {

@@ -4,7 +4,9 @@
 #include "backend/SdlHandles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <libdeflate.h>
 #include <string>
@@ -18,38 +20,61 @@ uint32_t be32(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
-unsigned char paeth(unsigned char a, unsigned char b, unsigned char c) {
-    int p = int(a) + int(b) - int(c);
-    int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+// The predictor picks whichever of left, up and upper-left is nearest to left + up - upper-left,
+// ties in that order. Written as selects so it compiles to conditional moves, not jumps.
+inline unsigned paeth(unsigned a, unsigned b, unsigned c) {
+    const int toA = int(b) - int(c), toB = int(a) - int(c);
+    const int pa = std::abs(toA), pb = std::abs(toB), pc = std::abs(toA + toB);
+    const unsigned bOrC = pb <= pc ? b : c;
+    return (pa <= pb) & (pa <= pc) ? a : bOrC;
 }
 
-// Undoes one row's filter in place; `up` is the row above, unfiltered (zeros for the first).
-bool unfilter(unsigned char type, unsigned char* row, const unsigned char* up, size_t n) {
-    constexpr size_t bpp = 4;
-    switch (type) {
-    case 0:
-        return true;
-    case 1:
-        for (size_t x = bpp; x < n; ++x) row[x] = static_cast<unsigned char>(row[x] + row[x - bpp]);
-        return true;
-    case 2:
-        for (size_t x = 0; x < n; ++x) row[x] = static_cast<unsigned char>(row[x] + up[x]);
-        return true;
-    case 3:
-        for (size_t x = 0; x < n; ++x) {
-            unsigned left = x >= bpp ? row[x - bpp] : 0;
-            row[x] = static_cast<unsigned char>(row[x] + ((left + up[x]) >> 1));
-        }
-        return true;
-    case 4:
-        for (size_t x = 0; x < bpp; ++x) row[x] = static_cast<unsigned char>(row[x] + up[x]);
-        for (size_t x = bpp; x < n; ++x)
-            row[x] = static_cast<unsigned char>(row[x] + paeth(row[x - bpp], up[x], up[x - bpp]));
-        return true;
-    default:
-        return false;
+constexpr size_t kPixel = 4;
+
+// One row's filter undone from `in` into `out`, `up` being the row above unfiltered (zeros for
+// the first). The three never overlap (said with `__restrict`, which every compiler we use takes),
+// so the plain loops vectorise.
+template <int Type>
+void unfilterRow(const unsigned char* __restrict in, const unsigned char* __restrict up,
+                 unsigned char* __restrict out, size_t n) {
+    if constexpr (Type == 0) {
+        std::memcpy(out, in, n);
+    } else if constexpr (Type == 1) {
+        std::memcpy(out, in, kPixel);
+        for (size_t x = kPixel; x < n; ++x)
+            out[x] = static_cast<unsigned char>(in[x] + out[x - kPixel]);
+    } else if constexpr (Type == 2) {
+        for (size_t x = 0; x < n; ++x) out[x] = static_cast<unsigned char>(in[x] + up[x]);
+    } else if constexpr (Type == 3) {
+        for (size_t x = 0; x < kPixel; ++x)
+            out[x] = static_cast<unsigned char>(in[x] + (up[x] >> 1));
+        for (size_t x = kPixel; x < n; ++x)
+            out[x] = static_cast<unsigned char>(in[x] + ((out[x - kPixel] + up[x]) >> 1));
+    } else {
+        for (size_t x = 0; x < kPixel; ++x) out[x] = static_cast<unsigned char>(in[x] + up[x]);
+        for (size_t x = kPixel; x < n; ++x)
+            out[x] =
+                static_cast<unsigned char>(in[x] + paeth(out[x - kPixel], up[x], up[x - kPixel]));
     }
+}
+
+using RowUnfilter = void (*)(const unsigned char*, const unsigned char*, unsigned char*, size_t);
+constexpr RowUnfilter kRowUnfilters[5] = {unfilterRow<0>, unfilterRow<1>, unfilterRow<2>,
+                                          unfilterRow<3>, unfilterRow<4>};
+
+// RGBA bytes to ARGB words: a pixel loaded whole is R, G, B, A from its lowest byte up on a
+// little-endian machine, so only R and B trade places. Returns the AND of the alphas.
+static_assert(std::endian::native == std::endian::little);
+unsigned toArgb(const unsigned char* __restrict in, unsigned char* __restrict out, size_t pixels) {
+    uint32_t alpha = 0xffffffffu;
+    for (size_t x = 0; x < pixels; ++x) {
+        uint32_t px;
+        std::memcpy(&px, in + x * kPixel, kPixel);
+        alpha &= px;
+        px = (px & 0xff00ff00u) | ((px & 0xffu) << 16) | ((px >> 16) & 0xffu);
+        std::memcpy(out + x * kPixel, &px, kPixel);
+    }
+    return alpha >> 24;
 }
 
 const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -93,7 +118,7 @@ bool readChunks(const unsigned char* data, size_t size, unsigned maxSide, uint32
 }
 
 // Inflated into the picture's own buffer, given room for the rows' filter bytes; each row is
-// then unfiltered and converted in place, moving down by one byte a row.
+// then unfiltered and converted, moving down by one byte a row.
 bool inflateInPlace(const std::vector<unsigned char>& compressed, uint32_t w, uint32_t h,
                     unsigned char* buf, size_t bytes, bool& opaque) {
     const size_t stride = size_t(w) * 4, filtered = (stride + 1) * h;
@@ -105,21 +130,16 @@ bool inflateInPlace(const std::vector<unsigned char>& compressed, uint32_t w, ui
                                          filtered, &got) == LIBDEFLATE_SUCCESS &&
               got == filtered;
     if (inflater) libdeflate_free_decompressor(inflater);
-    std::vector<unsigned char> up(stride, 0);
-    uint32_t alpha = 0xff;
+    // Each row is unfiltered beside the picture, then converted down into it; the words land
+    // below the filtered bytes still to be read.
+    std::vector<unsigned char> up(stride, 0), row(stride);
+    unsigned alpha = 0xff;
     for (uint32_t y = 0; ok && y < h; ++y) {
-        unsigned char* row = buf + size_t(y) * (stride + 1);
-        if (!unfilter(row[0], row + 1, up.data(), stride)) return false;
-        std::memcpy(up.data(), row + 1, stride);
-        // RGBA bytes to ARGB words; each pixel is read whole before its word is written, and
-        // the word lands below the bytes still to be read.
-        auto* out = reinterpret_cast<uint32_t*>(buf + size_t(y) * stride);
-        const unsigned char* in = up.data();
-        for (uint32_t x = 0; x < w; ++x, in += 4) {
-            alpha &= in[3];
-            out[x] =
-                (uint32_t(in[3]) << 24) | (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
-        }
+        const unsigned char* filtered = buf + size_t(y) * (stride + 1);
+        if (filtered[0] >= 5) return false;
+        kRowUnfilters[filtered[0]](filtered + 1, up.data(), row.data(), stride);
+        alpha &= toArgb(row.data(), buf + size_t(y) * stride, w);
+        up.swap(row);
     }
     opaque = alpha == 0xff;
     return ok;
