@@ -546,6 +546,7 @@ Texture* TextureCache::handOver(const std::string& file, Decoded& decoded, bool 
 }
 
 void TextureCache::dropPreloads() {
+    onFrames_.clear();
     dropUpload();
     preloader_.reset();
 }
@@ -566,6 +567,7 @@ Texture* TextureCache::addImage(const std::string& file) {
         return it->second.texture;
     }
     if (upload_ && upload_->file == file) return continueUpload(true, false);
+    std::erase(onFrames_, file); // wanted now: made below, not on a later frame
     if (preloader_ && preloader_->asked.count(file)) {
         Decoded decoded = preloader_->take(file);
         Texture* t = handOver(file, decoded, false);
@@ -593,10 +595,6 @@ Texture* TextureCache::load(const std::string& file) {
 }
 
 void TextureCache::preload(const std::vector<std::string>& files) {
-#ifdef __EMSCRIPTEN__
-    // A page has no threads to decode on: each picture is decoded when it is first used.
-    (void)files;
-#else
     for (const std::string& file : files) {
         auto cached = cache_.find(file);
         if (cached != cache_.end()) {
@@ -606,9 +604,14 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         }
         if (preloader_ && preloader_->asked.count(file)) continue;
         if (upload_ && upload_->file == file) continue;
+        if (std::find(onFrames_.begin(), onFrames_.end(), file) != onFrames_.end()) continue;
         std::string path = FileUtils::getInstance().fullPathForFilename(file);
         if (path.empty()) {
             log("texture: %s not found", file.c_str());
+            continue;
+        }
+        if (decodeOnFrames_) {
+            onFrames_.push_back(file);
             continue;
         }
         if (!preloader_) {
@@ -617,7 +620,6 @@ void TextureCache::preload(const std::vector<std::string>& files) {
         }
         preloader_->add(file, path);
     }
-#endif
 }
 
 bool TextureCache::decodesAhead() {
@@ -644,7 +646,14 @@ void TextureCache::startWorkers() {
 }
 
 void TextureCache::finishPreloads(int most) {
-    if (!preloader_ || preloadsHeld_) return;
+    if (preloadsHeld_) return;
+    for (int i = 0; i < most && !onFrames_.empty(); ++i) {
+        const std::string file = onFrames_.front();
+        onFrames_.pop_front();
+        if (cache_.count(file)) continue;
+        if (Texture* t = load(file)) keep(file, t, true);
+    }
+    if (!preloader_) return;
     for (int i = 0; i < most; ++i) {
         if (upload_) {
             continueUpload(false, true);
@@ -711,6 +720,7 @@ std::pair<size_t, size_t> TextureCache::dropRebuildable() {
 }
 
 void TextureCache::removeAll() {
+    onFrames_.clear();
     dropUpload();
     preloader_.reset();
     for (auto& [k, e] : cache_) e.texture->release();

@@ -302,6 +302,37 @@ TEST_F(RendererTest, PreloadsWaitForTheFadeToEndButAScreenAskingGetsThemAtOnce) 
     EXPECT_EQ(asked->getPixelsWide(), 10);
 }
 
+// Without threads the frames decode the preloads themselves: one a frame, in order, none
+// during a fade, and at once when a screen asks for one first.
+TEST_F(RendererTest, WithoutWorkersEachFrameDecodesOnePreloadedPicture) {
+    auto& cache = TextureCache::getInstance();
+    cache.setDecodeOnFrames(true);
+    struct Restore {
+        ~Restore() { TextureCache::getInstance().setDecodeOnFrames(false); }
+    } restore;
+    cache.preload({"white.png", "glass.png", "red.png"});
+    EXPECT_EQ(cache.size(), 0u) << "nothing decodes in preload itself";
+    engine->frames(1);
+    EXPECT_TRUE(cache.contains("white.png"));
+    EXPECT_EQ(cache.size(), 1u);
+    Texture* red = cache.addImage("red.png");
+    ASSERT_NE(red, nullptr);
+    engine->frames(2);
+    EXPECT_EQ(cache.size(), 3u) << "glass.png next, red.png not made twice";
+    EXPECT_EQ(cache.addImage("red.png"), red);
+    cache.removeUnused();
+    EXPECT_FALSE(cache.contains("red.png")) << "asked for, so no longer spared";
+    EXPECT_EQ(cache.size(), 2u) << "the two decoded ahead outlive one purge";
+
+    cache.removeAll();
+    Director::getInstance()->replaceScene(Scene::create(), 0.5f);
+    cache.preload({"white.png"});
+    engine->frames(10);
+    EXPECT_FALSE(cache.contains("white.png")) << "held while the screen fades out";
+    engine->frames(40);
+    EXPECT_TRUE(cache.contains("white.png"));
+}
+
 // Pictures the cache loads itself skip the decoded copy where they can; every kind of PNG must
 // still draw as it does when made from a decoded Image.
 TEST_F(RendererTest, CachedPicturesDrawAsTheirDecodedImagesForEveryKindOfPng) {

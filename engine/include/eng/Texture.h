@@ -3,6 +3,7 @@
 #include "eng/Handles.h"
 #include "eng/Ref.h"
 #include "eng/Types.h"
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -95,8 +96,11 @@ class TextureCache {
     /// become textures at finishPreloads (or at once when addImage asks for one still on its
     /// way). A preloaded texture outlives one removeUnused without being used.
     void preload(const std::vector<std::string>& files);
-    /// False where preload does nothing (a page has no threads): pictures decode on first use.
+    /// False where nothing decodes off the frames (a page has no threads).
     static bool decodesAhead();
+    /// Preloads are decoded by finishPreloads on the frames, one a call, instead of by
+    /// workers: where there are no threads (a page), and in tests of that path.
+    void setDecodeOnFrames(bool on) { decodeOnFrames_ = on; }
     /// Makes the decoding workers now (preload makes them otherwise); they wait idle for work.
     void startWorkers();
     /// Turns up to `most` decoded pictures into textures (once a frame, from the director); a
@@ -148,8 +152,14 @@ class TextureCache {
     struct Preloader;
     std::unique_ptr<Preloader> preloader_;
     struct Upload;
-    std::unique_ptr<Upload> upload_; // a big preloaded picture going in a band a frame
+    std::unique_ptr<Upload> upload_;   // a big preloaded picture going in a band a frame
+    std::deque<std::string> onFrames_; // without workers: preloads the frames decode, in order
     bool waitForPreloads_ = false;
+#ifdef __EMSCRIPTEN__
+    bool decodeOnFrames_ = true; // a page has no threads to decode on
+#else
+    bool decodeOnFrames_ = false;
+#endif
     bool preloadsHeld_ = false;
 };
 
