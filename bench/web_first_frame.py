@@ -133,6 +133,14 @@ def ratio(a, b):
     return f"{statistics.median(r):.2f} ({min(r):.2f}-{max(r):.2f})"
 
 
+def bare_page(site, bare=None):
+    """The built bare page's folder (default SITE/../bench-bare); exits when it is not built."""
+    bare = bare or os.path.join(os.path.dirname(os.path.abspath(site)), "bench-bare")
+    if not os.path.exists(os.path.join(bare, "web_bare_frame.wasm")):
+        sys.exit(f"no bare page in {bare}: build it with scripts/build-web")
+    return bare
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=7)
@@ -140,9 +148,7 @@ def main():
     parser.add_argument("--old")
     parser.add_argument("site")
     args = parser.parse_args()
-    bare = args.bare or os.path.join(os.path.dirname(os.path.abspath(args.site)), "bench-bare")
-    if not os.path.exists(os.path.join(bare, "web_bare_frame.wasm")):
-        sys.exit(f"no bare page in {bare}: build it with scripts/build-web")
+    bare = bare_page(args.site, args.bare)
     tmp = tempfile.mkdtemp(prefix="skyvolt-bench-web-")
     sites = {"new": Site(args.site, bare, tmp, "new")}
     if args.old:

@@ -91,9 +91,7 @@ def main():
     parser.add_argument("--bare")
     parser.add_argument("site")
     args = parser.parse_args()
-    bare = args.bare or os.path.join(os.path.dirname(os.path.abspath(args.site)), "bench-bare")
-    if not os.path.exists(os.path.join(bare, "web_bare_frame.wasm")):
-        sys.exit(f"no bare page in {bare}: build it with scripts/build-web")
+    bare = ff.bare_page(args.site, args.bare)
     run = os.path.join(ff.ROOT, "tests", "fixtures", "runs", "stage20.txt")
     if not os.path.exists(run):
         sys.exit(f"missing fixture {run}")

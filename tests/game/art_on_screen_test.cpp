@@ -2,6 +2,7 @@
 // back from the frame.
 #include "SelectLayer.h"
 #include "TitleLayer.h"
+#include "rgba_picture.h"
 #include "screens_fixture.h"
 #include <SDL.h>
 #include <SDL_image.h>
@@ -13,30 +14,10 @@
 namespace screens {
 namespace {
 
-struct Frame {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
-    int luma(int x, int y) const {
-        const uint8_t* p = at(x, y);
-        return (p[0] * 30 + p[1] * 59 + p[2] * 11) / 100;
-    }
-};
+using Frame = testing_support::RgbaPicture;
 
 Frame load(const std::string& path) {
-    Frame f;
-    SDL_Surface* raw = IMG_Load(path.c_str());
-    EXPECT_NE(raw, nullptr) << path << " is missing or does not decode";
-    if (!raw) return f;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    f.w = s->w, f.h = s->h;
-    f.rgba.resize(static_cast<size_t>(f.w) * f.h * 4);
-    for (int y = 0; y < f.h; ++y)
-        std::memcpy(&f.rgba[static_cast<size_t>(y) * f.w * 4],
-                    static_cast<uint8_t*>(s->pixels) + y * s->pitch, static_cast<size_t>(f.w) * 4);
-    SDL_FreeSurface(s);
-    return f;
+    return testing_support::loadRgba(path);
 }
 
 class ArtOnScreenTest : public ScreensTest {

@@ -1,5 +1,6 @@
 // What a player sees of the shipped pictures: outlines whole, nothing bleeding past a frame,
 // no holes in outlined text, stage digits centred and tall, a pressed pad that looks pressed.
+#include "rgba_picture.h"
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
@@ -19,33 +20,10 @@ namespace {
 
 const fs::path kAssets = SKYVOLT_SOURCE_ASSETS;
 
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
-    int alpha(int x, int y) const { return at(x, y)[3]; }
-    int luma(int x, int y) const {
-        const uint8_t* p = at(x, y);
-        return (p[0] * 30 + p[1] * 59 + p[2] * 11) / 100;
-    }
-};
+using Picture = testing_support::RgbaPicture;
 
-// Fails the test (with the file's name) when the picture is missing or does not decode.
 Picture load(const fs::path& p) {
-    Picture out;
-    SDL_Surface* raw = IMG_Load(p.c_str());
-    EXPECT_NE(raw, nullptr) << p << " is missing or does not decode";
-    if (!raw) return out;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(raw);
-    out.w = s->w, out.h = s->h;
-    out.rgba.resize(static_cast<size_t>(out.w) * out.h * 4);
-    for (int y = 0; y < out.h; ++y)
-        std::memcpy(&out.rgba[static_cast<size_t>(y) * out.w * 4],
-                    static_cast<uint8_t*>(s->pixels) + y * s->pitch,
-                    static_cast<size_t>(out.w) * 4);
-    SDL_FreeSurface(s);
-    return out;
+    return testing_support::loadRgba(p.string());
 }
 
 struct Folder {

@@ -8,6 +8,7 @@ import json
 import os
 import shutil
 import socketserver
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -282,3 +283,13 @@ class StaticServer:
     def close(self):
         self.httpd.shutdown()
         self.httpd.server_close()
+
+
+def saved_no(page, folder):
+    """`no` of the save as the page's file system holds it now."""
+    data = page.eval("Array.from(Module.FS.readFile('/save/tavuro.db'))")
+    path = os.path.join(folder, "copy.db")
+    with open(path, "wb") as f:
+        f.write(bytes(data))
+    with sqlite3.connect(path) as db:
+        return db.execute("select no from user_table where id = 1").fetchone()[0]

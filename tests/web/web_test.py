@@ -7,7 +7,6 @@ recorded winning run, and the title's strip with and without the icon server's p
 """
 import os
 import shutil
-import sqlite3
 import struct
 import subprocess
 import sys
@@ -133,16 +132,6 @@ COUNT_PICTURE_WORKERS = (
     "window.Worker = function (url, o) {"
     "  if (String(url).includes('picture-worker')) window.pictureWorkers++;"
     "  return new PageWorker(url, o); };")
-
-
-def saved_no(page, folder):
-    """`no` of the save as the page's file system holds it now."""
-    data = page.eval("Array.from(Module.FS.readFile('/save/tavuro.db'))")
-    path = os.path.join(folder, "copy.db")
-    with open(path, "wb") as f:
-        f.write(bytes(data))
-    with sqlite3.connect(path) as db:
-        return db.execute("select no from user_table where id = 1").fetchone()[0]
 
 
 class WebTest(unittest.TestCase):
@@ -318,13 +307,13 @@ class WebTest(unittest.TestCase):
         # The clear is saved at the clear; IndexedDB has it once the write-through reports.
         page.wait_for(lambda e: e.get("type") == "log" and e["text"] == "web: save stored" and
                       e["frame"] >= clear["frame"], 10, mark, "the clear's save stored")
-        self.assertEqual(saved_no(page, self.tmp), 2)
+        self.assertEqual(browser.saved_no(page, self.tmp), 2)
 
         # The page again, without the script: the title, with the cleared stage kept.
         start = page.mark()
         page.navigate(self.sites["allowing"] + "index.html")
         page.wait_scene("TitleLayer", 60, start)
-        self.assertEqual(saved_no(page, self.tmp), 2)
+        self.assertEqual(browser.saved_no(page, self.tmp), 2)
 
     def to_title(self, site, viewport=(VIEW_W, VIEW_H, 1)):
         b, page = self.open(site, viewport=viewport)
@@ -509,9 +498,9 @@ class WebTest(unittest.TestCase):
         start = first.mark()
         first.eval("document.getElementById('takeover').click()")
         first.wait_scene("TitleLayer", 60, start)
-        self.assertEqual(saved_no(first, self.tmp), 2)
+        self.assertEqual(browser.saved_no(first, self.tmp), 2)
         offers_to_play(second, "別のタブで続いています")
-        self.assertEqual(saved_no(first, self.tmp), 2)
+        self.assertEqual(browser.saved_no(first, self.tmp), 2)
 
     def test_a_refused_or_unanswered_save_is_reported_and_the_next_save_stores_it(self):
         origin = self.sites["allowing"].rstrip("/")
@@ -557,7 +546,7 @@ class WebTest(unittest.TestCase):
                 start = page.mark()
                 page.navigate(self.sites["allowing"] + "index.html")
                 page.wait_scene("TitleLayer", 60, start)  # not the first visit's help screen
-                self.assertEqual(saved_no(page, self.tmp), 2)
+                self.assertEqual(browser.saved_no(page, self.tmp), 2)
 
     def test_without_indexeddb_the_game_plays_unsaved_and_says_so_once(self):
         b, page = self.open_with("allowing", init=(

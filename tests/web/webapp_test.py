@@ -9,7 +9,6 @@ the next launch once no page of the game is open, never under a running one.
 import json
 import os
 import shutil
-import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -46,15 +45,6 @@ class Server:
     def stop(self):
         self.proc.terminate()
         self.proc.wait(10)
-
-
-def saved_no(page, folder):
-    data = page.eval("Array.from(Module.FS.readFile('/save/tavuro.db'))")
-    path = os.path.join(folder, "copy.db")
-    with open(path, "wb") as f:
-        f.write(bytes(data))
-    with sqlite3.connect(path) as db:
-        return db.execute("select no from user_table where id = 1").fetchone()[0]
 
 
 class WebAppTest(unittest.TestCase):
@@ -172,7 +162,7 @@ class WebAppTest(unittest.TestCase):
         page.wait_scene("SelectLayer", 10, mark)
         page.wait_for(lambda e: e.get("type") == "log" and e["text"] == "web: save stored",
                       10, mark, "the clear's save stored")
-        self.assertEqual(saved_no(page, self.tmp), 2)
+        self.assertEqual(browser.saved_no(page, self.tmp), 2)
 
         # No network at all: the browser's emulation, and both servers gone.
         page.call("Network.enable")
@@ -183,7 +173,7 @@ class WebAppTest(unittest.TestCase):
         mark = self.launch(page, server.url + "index.html")
         page.wait_scene("TitleLayer", 10, mark)
         page.wait_log("IconAd: 通信エラー", 15, mark)  # the strip's own tiles, as online
-        self.assertEqual(saved_no(page, self.tmp), 2)
+        self.assertEqual(browser.saved_no(page, self.tmp), 2)
         time.sleep(1.0)
         shot = os.path.join(self.tmp, "offline-title.png")
         page.screenshot(shot, page.canvas_rect())
@@ -197,7 +187,7 @@ class WebAppTest(unittest.TestCase):
         page.wait_for(lambda e: e.get("type") == "sound" and e["file"] == "power32.wav", 60,
                       mark, "the clear sound offline")
         page.wait_scene("SelectLayer", 10, mark)
-        self.assertEqual(saved_no(page, self.tmp), 2)
+        self.assertEqual(browser.saved_no(page, self.tmp), 2)
 
     def test_a_rebuilt_page_is_taken_once_no_page_of_the_game_is_open(self):
         folder, server = self.site("rebuilt")
