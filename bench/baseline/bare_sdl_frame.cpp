@@ -6,7 +6,7 @@
 //   --raw FILE W H        an already-decoded W x H ARGB8888 picture, read as it is
 //   --decode DIR NAME...  the named PNGs of DIR, decoded by the game's own decoder on two
 //                         threads as the game's picture workers do, then drawn one over another
-#include "backend/AssetPng.h"
+#include "sdl/AssetPng.h"
 #include <SDL.h>
 #include <atomic>
 #include <cstdio>

@@ -17,12 +17,10 @@ set(CMAKE_C_FLAGS_MINSIZEREL "-Oz -DNDEBUG")
 # No threads in the page: one main loop, as the game expects.
 set(WEB_INCLUDES "${P}/include" "${P}/include/SDL2" "${P}/include/freetype2")
 
-# The engine minus what only a desktop or a phone has (libcurl, fontconfig, the desktop and
-# headless loops, JNI); its web parts stand in for those.
-file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS engine/src/*.cpp)
-list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/src/(jni|android)/")
-list(FILTER ENGINE_SOURCES EXCLUDE REGEX
-     "/engine/src/(Http|CurlLib|PictureWorker|runtime/RunGame|runtime/HeadlessEngine)\\.cpp$")
+# The engine with its web parts in place of what only a desktop or a phone has (libcurl,
+# fontconfig, the desktop and headless loops, threads, JNI).
+include(engine/sources.cmake)
+skyvolt_engine_sources(ENGINE_SOURCES web)
 add_library(eng STATIC ${ENGINE_SOURCES})
 target_include_directories(eng PUBLIC engine/include ${WEB_INCLUDES} PRIVATE engine/src)
 

@@ -1,6 +1,6 @@
 // The phone's font configuration: what a real fonts.xml of each Android generation yields, and
 // hostile ones (the file comes from outside) that must stay within bounds and within the folder.
-#include "FontLib.h"
+#include "sdl/FontLib.h"
 #include "TestSupport.h"
 #include "android/FontsXml.h"
 #include "eng/Engine.h"

@@ -1,8 +1,8 @@
 // The game's pictures decode through the fast path to exactly SDL_image's pixels, and anything
 // that path does not take or cannot trust is left to SDL_image.
 #include "TestSupport.h"
-#include "backend/AssetPng.h"
-#include "backend/SdlHandles.h"
+#include "sdl/AssetPng.h"
+#include "sdl/SdlHandles.h"
 #include <SDL_image.h>
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 // Desktop keys and game controllers: the arrow keys pressed other screens' buttons and Space,
 // Enter and Up paused; now only the back keys reach the game, and the thumbs act only when asked.
-#include "runtime/DesktopInput.h"
-#include "runtime/FramePacer.h"
-#include "runtime/PointerInput.h"
+#include "sdl/DesktopInput.h"
+#include "core/FramePacer.h"
+#include "sdl/PointerInput.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // Giving freed heap pages back from two threads at the same moment: under the sanitizers two
 // first trims raced inside glibc and crashed a launch now and then.
-#include "FreedPages.h"
+#include "core/FreedPages.h"
 #include <atomic>
 #include <gtest/gtest.h>
 #include <sys/wait.h>

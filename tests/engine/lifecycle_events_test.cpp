@@ -1,6 +1,6 @@
 // Which outside events mean leaving and returning: the phone's, the desktop window's.
 #include "eng/Application.h"
-#include "runtime/Lifecycle.h"
+#include "sdl/Lifecycle.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,6 @@
 // How pictures reach the frame: whole pixels, opaque copies that still blend when faded, the
 // clear made only when no picture covers the frame; and the texture cache's purge and preload.
-#include "AssetFiles.h"
+#include "sdl/AssetFiles.h"
 #include "TestSupport.h"
 #include "eng/Audio.h"
 #include "eng/Engine.h"

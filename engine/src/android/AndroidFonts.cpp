@@ -2,8 +2,8 @@
 // calls are looked up at run time, declared here (the NDK's headers are not at hand everywhere
 // this is compiled).
 #include "android/AndroidFonts.h"
-#include "AssetFiles.h"
-#include "SharedLibrary.h"
+#include "sdl/AssetFiles.h"
+#include "core/SharedLibrary.h"
 #include "android/FontsXml.h"
 #include "eng/FileUtils.h"
 #include <SDL.h>

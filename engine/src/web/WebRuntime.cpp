@@ -9,10 +9,10 @@
 #include "eng/Settings.h"
 #include "eng/Trace.h"
 #include "eng/View.h"
-#include "runtime/DesktopInput.h"
-#include "runtime/Lifecycle.h"
-#include "runtime/PointerInput.h"
-#include "runtime/Session.h"
+#include "sdl/DesktopInput.h"
+#include "sdl/Lifecycle.h"
+#include "sdl/PointerInput.h"
+#include "sdl/Session.h"
 #include "web/WebTarget.h"
 #include <SDL.h>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The page's canvas as a drawing target, through SDL's WebGL renderer.
 #pragma once
-#include "backend/Targets.h"
+#include "sdl/Targets.h"
 
 namespace eng::backend {
 

@@ -1,4 +1,4 @@
-#include "backend/StripPainter.h"
+#include "sdl/StripPainter.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
 #include <SDL.h>

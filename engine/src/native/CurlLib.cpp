@@ -1,9 +1,9 @@
-#include "CurlLib.h"
+#include "native/CurlLib.h"
 #include <mutex>
 #include <utility>
 
 #ifdef SKYVOLT_LAZY_CURL
-#include "SharedLibrary.h"
+#include "core/SharedLibrary.h"
 #endif
 
 namespace eng {

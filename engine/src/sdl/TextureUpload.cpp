@@ -1,9 +1,9 @@
-#include "backend/TextureUpload.h"
-#include "AssetFiles.h"
-#include "backend/SdlHandles.h"
+#include "sdl/TextureUpload.h"
+#include "sdl/AssetFiles.h"
+#include "sdl/SdlHandles.h"
 #include "eng/Image.h"
 #ifdef SKYVOLT_ASSET_PNG
-#include "backend/AssetPng.h"
+#include "sdl/AssetPng.h"
 #endif
 
 #include <memory>

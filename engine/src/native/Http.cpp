@@ -1,6 +1,6 @@
 #include "eng/Http.h"
-#include "CurlLib.h"
-#include "EarlierTurns.h"
+#include "native/CurlLib.h"
+#include "core/EarlierTurns.h"
 #include "eng/Log.h"
 
 #include <algorithm>

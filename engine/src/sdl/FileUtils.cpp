@@ -1,5 +1,5 @@
 #include "eng/FileUtils.h"
-#include "AssetFiles.h"
+#include "sdl/AssetFiles.h"
 #include "eng/Log.h"
 #include <SDL.h>
 #include <cstdlib>

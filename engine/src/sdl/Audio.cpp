@@ -1,5 +1,5 @@
 #include "eng/Audio.h"
-#include "MixerLib.h"
+#include "sdl/MixerLib.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
 #include <SDL.h>

@@ -1,4 +1,4 @@
-#include "runtime/Lifecycle.h"
+#include "sdl/Lifecycle.h"
 #include "eng/Application.h"
 
 namespace eng::runtime {

@@ -1,4 +1,4 @@
-#include "runtime/DesktopInput.h"
+#include "sdl/DesktopInput.h"
 #include "eng/Log.h"
 #include <cstdlib>
 

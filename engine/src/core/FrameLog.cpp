@@ -1,4 +1,4 @@
-#include "runtime/FrameLog.h"
+#include "core/FrameLog.h"
 #include "eng/Log.h"
 #include <chrono>
 #include <cstdio>

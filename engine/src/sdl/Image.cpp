@@ -1,10 +1,10 @@
 #include "eng/Image.h"
-#include "AssetFiles.h"
-#include "backend/SdlHandles.h"
+#include "sdl/AssetFiles.h"
+#include "sdl/SdlHandles.h"
 #include "eng/ThreadWork.h"
 #include <SDL_image.h>
 #ifdef SKYVOLT_ASSET_PNG
-#include "backend/AssetPng.h"
+#include "sdl/AssetPng.h"
 #include <vector>
 #endif
 

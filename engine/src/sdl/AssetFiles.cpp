@@ -1,4 +1,4 @@
-#include "AssetFiles.h"
+#include "sdl/AssetFiles.h"
 #include <SDL.h>
 #include <filesystem>
 #include <mutex>

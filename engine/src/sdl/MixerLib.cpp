@@ -1,8 +1,8 @@
-#include "MixerLib.h"
+#include "sdl/MixerLib.h"
 #include <mutex>
 
 #ifdef SKYVOLT_LAZY_MIXER
-#include "SharedLibrary.h"
+#include "core/SharedLibrary.h"
 #endif
 
 namespace eng {

@@ -1,10 +1,10 @@
 // What every runtime shares: the drawing target, the touches held, screenshots, dumps, the trace.
 #pragma once
-#include "backend/Targets.h"
+#include "sdl/Targets.h"
 #include "eng/Events.h"
 #include "eng/Renderer.h"
 #include "eng/Runtime.h"
-#include "runtime/Lifecycle.h"
+#include "sdl/Lifecycle.h"
 #include <functional>
 #include <map>
 #include <memory>

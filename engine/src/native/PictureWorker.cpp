@@ -1,5 +1,5 @@
 #include "eng/PictureWorker.h"
-#include "EarlierTurns.h"
+#include "core/EarlierTurns.h"
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

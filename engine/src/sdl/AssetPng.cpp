@@ -1,7 +1,7 @@
 // Built where libdeflate is (the desktop); elsewhere SDL_image decodes every picture.
 #ifdef SKYVOLT_ASSET_PNG
-#include "backend/AssetPng.h"
-#include "backend/SdlHandles.h"
+#include "sdl/AssetPng.h"
+#include "sdl/SdlHandles.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "backend/StripPainter.h"
+#include "sdl/StripPainter.h"
 #include "eng/Application.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
@@ -14,12 +14,12 @@
 #include "eng/Texture.h"
 #include "eng/Trace.h"
 #include "eng/View.h"
-#include "runtime/DesktopInput.h"
-#include "runtime/FrameLog.h"
-#include "runtime/FramePacer.h"
-#include "runtime/Lifecycle.h"
-#include "runtime/PointerInput.h"
-#include "runtime/Session.h"
+#include "sdl/DesktopInput.h"
+#include "core/FrameLog.h"
+#include "core/FramePacer.h"
+#include "sdl/Lifecycle.h"
+#include "sdl/PointerInput.h"
+#include "sdl/Session.h"
 #include <SDL.h>
 #include <algorithm>
 #include <atomic>

@@ -4,7 +4,7 @@
 #include "eng/Runtime.h"
 #include "eng/Texture.h"
 #include "eng/View.h"
-#include "runtime/Session.h"
+#include "sdl/Session.h"
 
 namespace eng {
 

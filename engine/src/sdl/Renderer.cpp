@@ -1,5 +1,5 @@
 #include "eng/Renderer.h"
-#include "backend/SdlHandles.h"
+#include "sdl/SdlHandles.h"
 #include "eng/Director.h"
 #include "eng/Texture.h"
 #include "eng/View.h"

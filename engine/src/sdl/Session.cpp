@@ -1,5 +1,5 @@
-#include "runtime/Session.h"
-#include "backend/SdlHandles.h"
+#include "sdl/Session.h"
+#include "sdl/SdlHandles.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
 #include "eng/Http.h"

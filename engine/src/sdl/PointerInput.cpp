@@ -1,4 +1,4 @@
-#include "runtime/PointerInput.h"
+#include "sdl/PointerInput.h"
 
 namespace eng::runtime {
 

@@ -1,7 +1,7 @@
-#include "FontLib.h"
+#include "sdl/FontLib.h"
 
 #ifdef SKYVOLT_LAZY_FONTS
-#include "SharedLibrary.h"
+#include "core/SharedLibrary.h"
 #endif
 
 namespace eng {

@@ -1,4 +1,4 @@
-#include "backend/Targets.h"
+#include "sdl/Targets.h"
 #include "eng/Log.h"
 #include <SDL.h>
 #include <SDL_image.h>

@@ -1,9 +1,9 @@
 #include "eng/Label.h"
-#include "FontLib.h"
+#include "sdl/FontLib.h"
 #ifdef __ANDROID__
 #include "android/AndroidFonts.h"
 #endif
-#include "backend/SdlHandles.h"
+#include "sdl/SdlHandles.h"
 #include "eng/Director.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"

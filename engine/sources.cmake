@@ -1,0 +1,34 @@
+# The engine's sources, by room: the core (no SDL), the SDL layer, what the native builds share
+# (threads, libcurl), and one folder per platform. Every build takes its list from here:
+#   skyvolt_engine_sources(OUT desktop|web|android|android-host)
+# "desktop" is the desktop program with its headless runtime; "android-host" is the phone's tree
+# built on this machine, without what needs the phone's own API (SDL's Android calls, its jni.h).
+set(SKYVOLT_ENGINE_DIR "${CMAKE_CURRENT_LIST_DIR}")
+
+function(skyvolt_engine_sources out platform)
+  set(rooms core sdl)
+  if(platform STREQUAL "desktop")
+    list(APPEND rooms native desktop headless)
+  elseif(platform STREQUAL "web")
+    list(APPEND rooms web)
+  elseif(platform STREQUAL "android" OR platform STREQUAL "android-host")
+    # The phone runs the same window loop as the desktop.
+    list(APPEND rooms native desktop headless android)
+  else()
+    message(FATAL_ERROR "skyvolt_engine_sources: no platform '${platform}'")
+  endif()
+  set(sources)
+  foreach(room ${rooms})
+    file(GLOB room_sources CONFIGURE_DEPENDS "${SKYVOLT_ENGINE_DIR}/src/${room}/*.cpp")
+    list(APPEND sources ${room_sources})
+  endforeach()
+  if(platform STREQUAL "desktop")
+    # The phone's JNI glue is built on its own (eng_jni, against the JDK), and its font lookup
+    # only for its tests.
+    list(FILTER sources EXCLUDE REGEX "/src/android/")
+  elseif(platform STREQUAL "android-host")
+    list(REMOVE_ITEM sources "${SKYVOLT_ENGINE_DIR}/src/android/JniHelper.cpp"
+                             "${SKYVOLT_ENGINE_DIR}/src/android/JniHost.cpp")
+  endif()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
