@@ -6,12 +6,13 @@ namespace eng {
 
 namespace {
 PictureWorker* g_worker = nullptr;
-// Two: one slow picture never keeps the others of a screen waiting.
+// Two: one slow picture never keeps the others of a screen waiting. The pictures are the icon
+// strip's, hence the threads' name.
 constexpr int kThreads = 2;
 } // namespace
 
 struct PictureWorker::Impl {
-    Jobs jobs{"sv-pictures", kThreads};
+    Jobs jobs{"sv-icons", kThreads};
 };
 
 PictureWorker* PictureWorker::getInstance() {
