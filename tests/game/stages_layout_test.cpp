@@ -288,7 +288,7 @@ Built build(int stage) {
     if (!b.field) return b;
     for (eng::Node* c : b.field->getChildren()) {
         if (auto* e = dynamic_cast<Energy*>(c))
-            b.all.push_back({e->getType(), static_cast<int>(std::lround(e->getPositionX())),
+            b.all.push_back({static_cast<int>(e->getType()), static_cast<int>(std::lround(e->getPositionX())),
                              static_cast<int>(std::lround(e->getPositionY()))});
         else if (c->imageName() == "game_goal.png")
             ++b.goalPictures;
