@@ -26,9 +26,14 @@ function(skyvolt_engine_sources out platform)
     # The phone's JNI glue is built on its own (eng_jni, against the JDK), and its font lookup
     # only for its tests.
     list(FILTER sources EXCLUDE REGEX "/src/android/")
+  elseif(platform STREQUAL "android")
+    # The phone finds its fonts its own way; the desktop's fontconfig is not on it.
+    list(REMOVE_ITEM sources "${SKYVOLT_ENGINE_DIR}/src/desktop/FontconfigFonts.cpp")
   elseif(platform STREQUAL "android-host")
+    # Built on this machine, the phone's tree finds fonts through fontconfig as the desktop does.
     list(REMOVE_ITEM sources "${SKYVOLT_ENGINE_DIR}/src/android/JniHelper.cpp"
-                             "${SKYVOLT_ENGINE_DIR}/src/android/JniHost.cpp")
+                             "${SKYVOLT_ENGINE_DIR}/src/android/JniHost.cpp"
+                             "${SKYVOLT_ENGINE_DIR}/src/android/AndroidFontLookup.cpp")
   endif()
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()

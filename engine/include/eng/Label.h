@@ -11,9 +11,9 @@ namespace eng {
 enum class TextHAlign { Left, Center, Right };
 enum class TextVAlign { Top, Center, Bottom };
 
-/// Text drawn with an installed font. The font name is resolved through fontconfig
-/// ("Arial-BoldMT" finds a bold sans-serif); text the font cannot show falls back to a
-/// font that covers Japanese.
+/// Text drawn with an installed font. The font name is resolved by the platform (fontconfig on
+/// the desktop: "Arial-BoldMT" finds a bold sans-serif); text the font cannot show falls back
+/// to a font that covers Japanese.
 class Label : public Sprite {
   public:
     static Label* createWithSystemFont(const std::string& text, const std::string& font, float size,
@@ -57,9 +57,9 @@ class Label : public Sprite {
     int wrappedAlign() const;
     /// Takes the drawn text as the label's picture and size.
     void show(Texture* drawn);
-#ifdef __EMSCRIPTEN__
-    void renderWithBrowser();
-#endif
+    /// Draws the text with the platform's own fonts (the page's browser), for what the font
+    /// files cannot show.
+    void renderWithOwnText();
     std::string text_, font_;
     float size_ = 12;
     Size dimensions_;
