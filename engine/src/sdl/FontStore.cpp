@@ -125,6 +125,12 @@ void closeFonts() {
     unloadFontLib();
 }
 
+size_t openFontCount() {
+    size_t n = 0;
+    for (auto& [key, font] : state().open) n += font != nullptr;
+    return n;
+}
+
 void tellOnce(const std::string& key, const std::string& line) {
     bool& told = state().told[key];
     if (!told) log("%s", line.c_str());

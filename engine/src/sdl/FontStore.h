@@ -28,6 +28,8 @@ void openAhead(const std::vector<std::pair<std::string, int>>& wanted);
 /// Closes every open font and unloads the font libraries; the resolved file names stay, so
 /// opening again needs no lookup. A font that could not be opened stays known as such.
 void closeFonts();
+/// Fonts open now (main thread, after fontsReady).
+size_t openFontCount();
 /// Logs `line` the first time `key` is told (main thread).
 void tellOnce(const std::string& key, const std::string& line);
 
