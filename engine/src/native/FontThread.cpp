@@ -1,108 +1,58 @@
+// Font work on a thread of its own ("sv-fonts"), made once and idle until there is work: one
+// made while another thread loads a library waits for the whole load.
+#include "core/Jobs.h"
 #include "sdl/FontWork.h"
 #include <SDL.h>
-#include <condition_variable>
-#include <deque>
 #include <mutex>
-#include <thread>
 
 namespace eng::font_work {
 
 namespace {
 
-// The thread is made once and waits for work: one made while another thread loads a library
-// waits for the whole load.
-class FontThread {
-  public:
-    void start() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        startLocked();
-    }
-    void post(std::function<void()> job) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            jobs_.push_back(std::move(job));
-            startLocked();
-        }
-        wake_.notify_one();
-    }
-    void waitIdle() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
-    }
-    // A thread left running at exit could be inside a library that the exit is tearing down.
-    void stop() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!thread_.joinable()) return;
-            quit_ = true;
-            jobs_.clear();
-        }
-        wake_.notify_one();
-        thread_.join();
-    }
+std::mutex g_mu;
+std::unique_ptr<Jobs> g_thread; // ended by stop(), or at exit after the job under way
 
-  private:
-    void startLocked() {
-        if (thread_.joinable() && !quit_) return;
-        if (thread_.joinable()) {
-            // Stopped while busy: wait for it before a second thread touches the fonts.
-            mutex_.unlock();
-            thread_.join();
-            mutex_.lock();
-        }
-        quit_ = false;
-        thread_ = std::thread([this] { run(); });
-    }
-    void run() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
-            if (quit_) break;
-            std::function<void()> job = std::move(jobs_.front());
-            jobs_.pop_front();
-            busy_ = true;
-            lock.unlock();
-            job();
-            lock.lock();
-            busy_ = false;
-            if (jobs_.empty()) idle_.notify_all();
-        }
-        lock.unlock();
-        SDL_TLSCleanup(); // a font error left SDL's message in this thread's storage
-    }
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::deque<std::function<void()>> jobs_;
-    bool busy_ = false, quit_ = false;
-    std::thread thread_;
-};
-
-// Never freed, so a job still running at exit touches nothing that is gone.
-FontThread& thread() {
-    static auto& t = *new FontThread;
-    return t;
+Jobs& thread() {
+    std::lock_guard<std::mutex> lock(g_mu);
+    // A font error leaves SDL's message in the thread's storage.
+    if (!g_thread) g_thread = std::make_unique<Jobs>("sv-fonts", 1, [] { SDL_TLSCleanup(); });
+    return *g_thread;
 }
 
 } // namespace
 
 void start() {
-    thread().start();
+    thread();
 }
 
 void post(std::function<void()> job) {
-    thread().post(std::move(job));
+    thread().post([job = std::move(job)](const std::atomic<bool>&) { job(); });
 }
 
 void postAhead(std::function<void()> job) {
-    thread().post(std::move(job));
+    post(std::move(job));
 }
 
 void waitIdle() {
-    thread().waitIdle();
+    Jobs* t;
+    {
+        std::lock_guard<std::mutex> lock(g_mu);
+        t = g_thread.get();
+    }
+    if (!t) return;
+    t->waitForAll();
+    t->handOver(); // lets go of the finished jobs
 }
 
 void stop() {
-    thread().stop();
+    std::unique_ptr<Jobs> ending;
+    {
+        std::lock_guard<std::mutex> lock(g_mu);
+        ending = std::move(g_thread);
+    }
+    // A thread left running at exit could be inside a library that the exit is tearing down:
+    // the job under way is waited for, the rest dropped.
+    ending.reset();
 }
 
 } // namespace eng::font_work

@@ -132,6 +132,7 @@ void Audio::dispatchLoads() {
         }
         ++m.turn;
     }
+    m.handOver();
     for (const std::string& l : lines) log("%s", l.c_str());
 }
 

@@ -1,5 +1,5 @@
 // The sound loader's state, shared by the audio calls (sdl/Audio.cpp), the decoding itself
-// (sdl/SoundLoader.cpp) and the platform's way of running it: a thread of its own
+// (sdl/SoundLoader.cpp) and the platform's way of running it: a thread of the job facility
 // (native/SoundThread.cpp), or at once on a page (web/SoundOnPage.cpp).
 #pragma once
 #include "eng/Audio.h"
@@ -65,7 +65,8 @@ struct Audio::Impl {
     void loadLibrary();
     // Drops the files not yet begun and ends the loader; the mixer is closed.
     void stopLoader();
-    void loop(); // the loader's thread, where there is one
+    // Main loop, once a frame: lets go of what the loader has finished with.
+    void handOver();
 };
 
 } // namespace eng

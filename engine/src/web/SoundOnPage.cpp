@@ -24,6 +24,8 @@ void Audio::Impl::startLoader() {}
 
 void Audio::Impl::loadLibrary() {}
 
+void Audio::Impl::handOver() {}
+
 void Audio::Impl::stopLoader() {
     closeMixer();
 }
