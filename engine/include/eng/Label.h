@@ -23,18 +23,20 @@ class Label : public Sprite {
     /// Starts finding and opening the fonts labels will use (name and size, as for
     /// createWithSystemFont, at the current content scale), and their Japanese fallback, on a
     /// thread of its own, so that the first labels only render their glyphs. Labels wait for it.
+    /// Screens do not call it: they say what they need (eng/Residency.h).
     static void prepareFonts(const std::vector<std::pair<std::string, float>>& uses);
     /// Closes every open font on that thread, and unloads the font libraries where they were
     /// loaded late, to give their memory back while no screen makes labels. Labels already made
     /// keep their pictures; a label made later opens its font again (prepareFonts opens them
-    /// ahead). Font names stay resolved.
+    /// ahead). Font names stay resolved. Called by the residency module, as prepareFonts.
     static void releaseFonts();
     /// Makes that thread now (prepareFonts makes it otherwise); it waits idle for work.
     static void startFontThread();
     /// Starts loading the font libraries on that thread, ahead of prepareFonts; `then` runs on
     /// it once they are loaded (or could not be).
     static void loadFontLibraries(std::function<void()> then = {});
-    /// Ends the thread if it is idle; one still at work finishes on its own.
+    /// Ends the thread: the work not yet begun is dropped, the job under way is waited for. A
+    /// later call above makes it again.
     static void stopFontThread();
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
