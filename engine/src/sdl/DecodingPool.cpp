@@ -2,20 +2,17 @@
 #include "sdl/AssetFiles.h"
 #include <SDL.h>
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 namespace eng {
 
-DecodingPool::DecodingPool() {
-    for (int i = workerCount(); i > 0; --i) workers_.emplace_back([this] { run(); });
-}
+// A decoding error leaves SDL's message in the thread's own storage.
+DecodingPool::DecodingPool()
+    : workers_(std::make_unique<Jobs>("sv-decode", workerCount(), [] { SDL_TLSCleanup(); })) {}
 
 DecodingPool::~DecodingPool() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
-    }
-    work_.notify_all();
-    for (std::thread& t : workers_) t.join();
+    workers_.reset();
     for (Job& j : jobs_)
         if (j.image) j.image->release();
 }
@@ -46,50 +43,31 @@ DecodingPool::Job* DecodingPool::nextToReserve() {
     return nullptr;
 }
 
-// Whenever the budget, the hold or the urgent one changes: reserves what fits now.
+// Whenever the budget, the hold or the urgent one changes: what fits now goes to the workers.
 void DecodingPool::feed() {
+    std::vector<std::pair<std::string, std::string>> posted;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         while (Job* job = nextToReserve()) {
             job->reserved = true;
             heldBytes_ += job->bytes;
+            posted.emplace_back(job->file, job->path);
         }
     }
-    work_.notify_all();
+    for (auto& [file, path] : posted)
+        workers_->post([this, file, path](const std::atomic<bool>&) { decode(file, path); });
 }
 
-// The next job for a worker: the urgent one first, else the oldest reserved one unless held.
-DecodingPool::Job* DecodingPool::pick() {
-    Job* first = nullptr;
-    for (Job& j : jobs_) {
-        if (!j.reserved || j.started) continue;
-        if (j.file == urgent_) return &j;
-        if (!first) first = &j;
-    }
-    return held_ ? nullptr : first;
-}
-
-void DecodingPool::run() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-        Job* job = nullptr;
-        work_.wait(lock, [&] { return stop_ || (job = pick()) != nullptr; });
-        if (stop_) break;
-        job->started = true;
-        const std::string file = job->file, path = job->path;
-        lock.unlock();
-        Image* img = Image::create();
-        if (!img->initWithImageFile(path)) img->release(), img = nullptr;
-        lock.lock();
-        // Started jobs are removed only once finished, or after the workers are gone.
-        auto it = std::find_if(jobs_.begin(), jobs_.end(),
-                               [&](const Job& j) { return j.file == file && j.started; });
-        it->image = img;
-        it->finished = true;
-        changed_.notify_all();
-    }
-    lock.unlock();
-    SDL_TLSCleanup(); // a decoding error left SDL's message in this thread's storage
+// On a worker. A reserved job stays until it is finished and taken, or the workers are gone.
+void DecodingPool::decode(const std::string& file, const std::string& path) {
+    Image* img = Image::create();
+    if (!img->initWithImageFile(path)) img->release(), img = nullptr;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = std::find_if(jobs_.begin(), jobs_.end(),
+                           [&](const Job& j) { return j.file == file && j.reserved; });
+    it->image = img;
+    it->finished = true;
+    changed_.notify_all();
 }
 
 void DecodingPool::add(const std::string& file, const std::string& path) {
@@ -113,7 +91,7 @@ RefPtr<Image> DecodingPool::take(const std::string& file) {
         std::lock_guard<std::mutex> lock(mutex_);
         urgent_ = file;
     }
-    feed(); // it may not have had its place in the budget yet; an idle worker may take it now
+    feed(); // it may not have had its place in the budget yet
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return find()->finished; });
     return pop(lock, find());
@@ -145,7 +123,8 @@ void DecodingPool::made() {
         heldBytes_ -= handedBytes_;
         handedBytes_ = 0;
     }
-    feed(); // the budget has room again
+    workers_->handOver(); // the facility's record of the finished job goes
+    feed();               // the budget has room again
 }
 
 void DecodingPool::hold(bool on) {

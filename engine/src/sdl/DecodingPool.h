@@ -1,16 +1,16 @@
 // Pictures decoded ahead on worker threads, for the screen that comes next.
 #pragma once
+#include "core/Jobs.h"
 #include "eng/Image.h"
 #include "eng/Ref.h"
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
-#include <vector>
 
 namespace eng {
 
@@ -18,20 +18,21 @@ namespace eng {
 /// on its frames instead. Each platform's own file answers.
 bool platformDecodesAhead();
 
-/// Decodes files on a few worker threads; the main thread alone makes textures of them.
+/// Decodes files on a few worker threads ("sv-decode-N"); the main thread alone makes textures
+/// of them.
 /// Pictures waiting to become textures, and those being decoded, are bounded by a byte budget
 /// (a single picture larger than the budget still goes, alone), so a batch never holds much
 /// more than its largest picture twice over. Pictures are handed over in the order they were
 /// asked for, so a run that waits for each one sees the same textures on the same frames. A
 /// picture counts against the budget until its texture exists, so a picture, its texture and
-/// the next big picture are not all held at once; and nothing starts while held (a screen
-/// fading out still has its own). Every call but the workers' own is the main thread's.
+/// the next big picture are not all held at once; and nothing new starts while held (a screen
+/// fading out still has its own). Every call is the main thread's.
 class DecodingPool {
   public:
     static constexpr size_t kBudgetBytes = 6u << 20;
     /// Starts the workers; they wait idle for work.
     DecodingPool();
-    /// Waits only for the pictures being decoded now, not for the queue.
+    /// Waits only for the pictures being decoded now; those queued are dropped.
     ~DecodingPool();
     DecodingPool(const DecodingPool&) = delete;
     DecodingPool& operator=(const DecodingPool&) = delete;
@@ -49,7 +50,7 @@ class DecodingPool {
     std::pair<std::string, RefPtr<Image>> takeOldest(bool wait);
     /// The picture last taken is a texture now (or never will be): it leaves the budget.
     void made();
-    /// While held, nothing starts but a picture the main thread waits for.
+    /// While held, nothing new starts but a picture the main thread waits for.
     void hold(bool on);
     /// Bytes the budget counts now: pictures given their place and not yet textures.
     size_t budgetedBytes();
@@ -57,34 +58,30 @@ class DecodingPool {
   private:
     struct Job {
         std::string file, path;
-        size_t bytes = 0;      // decoded size from the file's header; 0 if unknown
-        bool reserved = false; // counted in the budget: a worker may start it
-        bool started = false, finished = false;
+        size_t bytes = 0;       // decoded size from the file's header; 0 if unknown
+        bool reserved = false;  // counted in the budget and posted to the workers
+        bool finished = false;  // decoded, or failed to
         Image* image = nullptr; // once finished; null when it did not decode
     };
     static int workerCount();
     static size_t headerBytes(const std::string& path);
     Job* nextToReserve();
     void feed();
-    Job* pick();
-    void run();
+    void decode(const std::string& file, const std::string& path);
     RefPtr<Image> pop(std::unique_lock<std::mutex>& lock, std::deque<Job>::iterator it);
 
     std::mutex mutex_;
     std::condition_variable changed_; // a picture is decoded
-    std::condition_variable work_;    // a job is reserved, or quitting
     // In the order asked; finished ones until taken. Only the main thread adds or removes jobs,
     // so its own pointers into it stay valid while it alone runs.
     std::deque<Job> jobs_;
     size_t heldBytes_ = 0;   // reserved and not yet a texture
     size_t handedBytes_ = 0; // the one taken, until it is a texture
     bool held_ = false;
-    std::string urgent_; // the main thread waits for this one
-    bool stop_ = false;
+    std::string urgent_;          // the main thread waits for this one
     std::set<std::string> asked_; // main thread only
-    // Made once, up front: a thread made while another thread loads a library waits for the
-    // whole load, and the launch loads several.
-    std::vector<std::thread> workers_;
+    // Ends before the jobs it writes into go.
+    std::unique_ptr<Jobs> workers_;
 };
 
 } // namespace eng
