@@ -54,8 +54,10 @@ void DecodingPool::feed() {
             posted.emplace_back(job->file, job->path);
         }
     }
-    for (auto& [file, path] : posted)
-        workers_->post([this, file, path](const std::atomic<bool>&) { decode(file, path); });
+    for (const auto& job : posted)
+        workers_->post([this, file = job.first, path = job.second](const std::atomic<bool>&) {
+            decode(file, path);
+        });
 }
 
 // On a worker. A reserved job stays until it is finished and taken, or the workers are gone.
