@@ -146,7 +146,7 @@ class TextureCache {
     std::unique_ptr<BandedUpload> upload_; // a big preloaded picture going in a band a frame
     std::deque<std::string> onFrames_;     // without workers: preloads the frames decode, in order
     bool waitForPreloads_ = false;
-    bool decodeOnFrames_;
+    bool decodeOnFrames_; // the platform has no decoding threads, or a test asks
     bool preloadsHeld_ = false;
 };
 
