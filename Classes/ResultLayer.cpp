@@ -61,14 +61,14 @@ bool ResultLayer::init() {
     }
 
     // The host's extra views stay up while this screen does; every exit hides them.
-    NativeBridge::showAll();
+    NativeBridge::showExtraViews();
 
     eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
         this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
     // The title is the likelier way on: its pictures and its captions' fonts ahead (a retry
     // closes the fonts again).
     screen_pictures::preloadSoon(this, screen_pictures::title());
-    IconAd::prepareFontsOnceShown(this);
+    eng::residency::screenNeeds({{}, IconAd::captionFonts()});
     return true;
 }
 
@@ -86,7 +86,7 @@ void ResultLayer::goGame() {
 
 void ResultLayer::goScene(int code) {
     Util::sound(SOUND_CLICK);
-    NativeBridge::hideAll();
+    NativeBridge::hideExtraViews();
     eng::Scene* next = code == 2 ? GameLayer::scene(stageNo) : TitleLayer::scene();
     if (next) eng::Director::getInstance()->replaceScene(next, kFade);
 }

@@ -60,7 +60,7 @@ bool TitleLayer::init() {
     // Every visit to the title downloads the icon list afresh. The captions' fonts are open
     // already when the title follows a result or the clear screen; on other ways here they
     // open meanwhile.
-    IconAd::prepareFonts();
+    eng::residency::screenNeeds({IconAd::captionFonts()});
     if (IconAd* ad = IconAd::create()) {
         ad->showIcon();
         addChild(ad);
@@ -103,11 +103,11 @@ void TitleLayer::touchBtn(int code) {
         break;
     case 3: {
         const std::string url = eng::Settings::getInstance().get("developer_page_url");
-        NativeBridge::showBrowser(url.c_str());
+        NativeBridge::openPage(url.c_str());
         break;
     }
     case 5:
-        NativeBridge::btnTweete(SHARE_TEXT_TITLE.c_str(), "Retina/twitter_title.png");
+        NativeBridge::share(SHARE_TEXT_TITLE.c_str(), "Retina/twitter_title.png");
         break;
     default:
         break;
