@@ -38,7 +38,9 @@ int main(int argc, char** argv) {
     char* ini = pageSettings();
     options.settingsIni = ini ? ini : "";
     std::free(ini);
-    const int status = launchGame(options, "/assets", std::make_unique<WebHost>());
+    // Recorded as headless runs record them, so the console shows what the game asked for.
+    const int status =
+        launchGame(options, "/assets", eng::Host::traced(std::make_unique<WebHost>()));
     if (status != 0) reportStartFailure();
     return status;
 }

@@ -1,11 +1,11 @@
 // The native start-up order (desktop, headless and the phone): what is read first, the drawing
 // target, the workers and their libraries, the session, the launch, the loop, and the end.
 #include "core/RunSetup.h"
-#include "core/TracingHost.h"
 #include "eng/Application.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
+#include "eng/Host.h"
 #include "eng/Http.h"
 #include "eng/Label.h"
 #include "eng/Log.h"
@@ -72,8 +72,8 @@ void connectSession(const RunOptions& o) {
     runtime::Session::connectTrace();
     Audio::getInstance().open(!o.headless);
     TextureCache::getInstance().setWaitForPreloads(o.headless);
-    // Headless runs only record host calls; the desktop and the phone make them too.
-    Host::install(makeTracingHost(o.headless ? nullptr : Host::take()));
+    // Host calls go to the trace; headless runs only record them, the desktop makes them too.
+    Host::install(Host::traced(o.headless ? nullptr : Host::take()));
     if (!Settings::getInstance().get("tls_ca_file").empty())
         HttpClient::getInstance()->setCaFile(Settings::getInstance().get("tls_ca_file"));
     if (!o.caBundleAsset.empty()) useCaBundleAsset(o.caBundleAsset);
