@@ -61,9 +61,9 @@ bool GameLayer::init(int stage) {
     isPause = false;
     stageNo = stage;
     touchId = -1;
-    // A stage makes no labels; a retry comes from the result screen, which opened the fonts
-    // ahead for the title.
-    eng::Label::releaseFonts();
+    // A stage makes no labels; a retry comes from the result screen, which had the fonts
+    // opened ahead for the title.
+    eng::residency::screenNeeds({});
 
     if (BackImage* back = BackImage::create()) {
         back->setAnchorPoint({0, 0});

@@ -68,7 +68,7 @@ bool ResultLayer::init() {
     // The title is the likelier way on: its pictures and its captions' fonts ahead (a retry
     // closes the fonts again).
     screen_pictures::preloadSoon(this, screen_pictures::title());
-    IconAd::prepareFontsOnceShown(this);
+    eng::residency::screenNeeds({{}, IconAd::captionFonts()});
     return true;
 }
 

@@ -60,7 +60,7 @@ bool TitleLayer::init() {
     // Every visit to the title downloads the icon list afresh. The captions' fonts are open
     // already when the title follows a result or the clear screen; on other ways here they
     // open meanwhile.
-    IconAd::prepareFonts();
+    eng::residency::screenNeeds({IconAd::captionFonts()});
     if (IconAd* ad = IconAd::create()) {
         ad->showIcon();
         addChild(ad);
