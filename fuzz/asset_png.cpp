@@ -114,12 +114,6 @@ bool sameRows(const unsigned char* a, size_t pitchA, const unsigned char* b, siz
     return true;
 }
 
-void freeShared(SDL_Surface* s) {
-    auto* owner = static_cast<SDL_Surface*>(s->userdata);
-    SDL_FreeSurface(s);
-    SDL_FreeSurface(owner);
-}
-
 // The reference: libpng through SDL_image, in the same pixel format. Null when it refuses.
 SDL_Surface* referenceDecode(const uint8_t* data, size_t size) {
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
@@ -133,7 +127,8 @@ SDL_Surface* referenceDecode(const uint8_t* data, size_t size) {
 
 void check(const uint8_t* data, size_t size) {
     bool opaque = false;
-    SDL_Surface* got = eng::backend::decodeAssetPng(data, size, kMaxSide, opaque);
+    eng::PixelBuffer pixels;
+    SDL_Surface* got = eng::backend::decodeAssetPng(data, size, kMaxSide, pixels, opaque);
     unsigned w = 0, h = 0;
     const bool peeked = eng::backend::peekAssetPng(data, size, kMaxSide, w, h);
     if (!got) {
@@ -163,7 +158,7 @@ void check(const uint8_t* data, size_t size) {
             std::abort();
         SDL_FreeSurface(want);
     }
-    freeShared(got);
+    SDL_FreeSurface(got); // before its pixels go
 }
 
 } // namespace
