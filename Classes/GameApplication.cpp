@@ -56,10 +56,13 @@ bool GameApplication::applicationDidFinishLaunching() {
     const bool help = g_startStage == 0 && UserTable::create()->getVisitCnt() <= 1;
     if (help) screen_pictures::preload(screen_pictures::help());
 
-    eng::Audio& audio = eng::Audio::getInstance();
-    for (const char* s :
-         {SOUND_CLICK, SOUND_CLAP, SOUND_FIRE_1, SOUND_FIRE_2, SOUND_BOMB, SOUND_CLEAR, SOUND_MISS})
-        audio.preloadEffect(s);
+    // A page fetches the stages' sounds after its first frame: they load as they arrive.
+    screen_pictures::whenHere({SOUND_CLICK, SOUND_CLAP, SOUND_FIRE_1, SOUND_FIRE_2, SOUND_BOMB,
+                               SOUND_CLEAR, SOUND_MISS},
+                              [](const std::vector<std::string>& sounds) {
+                                  for (const std::string& s : sounds)
+                                      eng::Audio::getInstance().preloadEffect(s);
+                              });
 
     srand48(static_cast<long>(std::time(nullptr)));
     director->setAnimationInterval(1.0 / 60);

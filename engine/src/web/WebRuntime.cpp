@@ -13,6 +13,7 @@
 #include "sdl/Lifecycle.h"
 #include "sdl/PointerInput.h"
 #include "sdl/Session.h"
+#include "web/LateAssetsWeb.h"
 #include "web/WebTarget.h"
 #include <SDL.h>
 #include <cmath>
@@ -211,6 +212,7 @@ bool runGameWeb(const RunOptions& o, const std::string& settingsIni, Application
     runtime::Session::connectTrace();
     Audio::getInstance().open(true);
 
+    web::watchLateAssets();
     app.initGLContextAttrs();
     app.applicationDidFinishLaunching();
     if (o.stage != 0 && openStage) openStage(o.stage);
