@@ -9,6 +9,12 @@ Module.skyvoltRest = (function () {
   var kMaxBytes = 32 << 20; // far above what the build packs; a larger answer is not ours
   var kRetryMs = [1000, 2000, 4000, 8000, 15000, 30000];
   var rest = {here: false, started: false, shown: false, failures: 0, failed: false};
+  var afterArrival = [];
+  // Runs fn once the files are here (the offline copy waits, not to download them twice).
+  rest.whenHere = function (fn) {
+    if (rest.here) fn();
+    else afterArrival.push(fn);
+  };
 
   function page() {
     return Module.skyvoltPage || {};
@@ -65,6 +71,7 @@ Module.skyvoltRest = (function () {
       console.log("skyvolt: the rest of the files mounted (" + n + " files)");
       if (rest.shown) say("", false);
       then();
+      afterArrival.splice(0).forEach(function (fn) { fn(); });
     }).catch(function (e) {
       var wait = kRetryMs[Math.min(rest.failures, kRetryMs.length - 1)];
       rest.failures++;
