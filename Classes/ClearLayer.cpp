@@ -60,7 +60,7 @@ bool ClearLayer::init() {
         goTitle();
     });
     eng::MenuItem* share = Util::createMenuItem("clear_btn_twitter.png", [](eng::Node*) {
-        NativeBridge::btnTweete(SHARE_TEXT_CLEAR.c_str(), "Retina/twitter_clear.png");
+        NativeBridge::share(SHARE_TEXT_CLEAR.c_str(), "Retina/twitter_clear.png");
     });
     if (eng::Menu* menu = eng::Menu::create(title, share)) {
         menu->setPosition(160, 39);

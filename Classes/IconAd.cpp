@@ -258,7 +258,7 @@ void IconAd::localIcon() {
         std::string image = std::string(entry.shortName) + ".png";
         eng::MenuItem* item = Util::createMenuItem(image.c_str(), [page](eng::Node*) {
             Util::sound(SOUND_CLICK);
-            NativeBridge::showBrowser(page.c_str());
+            NativeBridge::openPage(page.c_str());
         });
         if (item) items.push_back(item);
     }

@@ -61,7 +61,7 @@ bool ResultLayer::init() {
     }
 
     // The host's extra views stay up while this screen does; every exit hides them.
-    NativeBridge::showAll();
+    NativeBridge::showExtraViews();
 
     eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
         this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
@@ -86,7 +86,7 @@ void ResultLayer::goGame() {
 
 void ResultLayer::goScene(int code) {
     Util::sound(SOUND_CLICK);
-    NativeBridge::hideAll();
+    NativeBridge::hideExtraViews();
     eng::Scene* next = code == 2 ? GameLayer::scene(stageNo) : TitleLayer::scene();
     if (next) eng::Director::getInstance()->replaceScene(next, kFade);
 }

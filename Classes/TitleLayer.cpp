@@ -116,11 +116,11 @@ void TitleLayer::touchBtn(int code) {
         break;
     case 3: {
         const std::string url = eng::Settings::getInstance().get("developer_page_url");
-        NativeBridge::showBrowser(url.c_str());
+        NativeBridge::openPage(url.c_str());
         break;
     }
     case 5:
-        NativeBridge::btnTweete(SHARE_TEXT_TITLE.c_str(), "Retina/twitter_title.png");
+        NativeBridge::share(SHARE_TEXT_TITLE.c_str(), "Retina/twitter_title.png");
         break;
     default:
         break;

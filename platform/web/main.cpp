@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     eng::log("main: skyvolt starting");
     declareSettings();
     eng::FileUtils::getInstance().setAssetRoot("/assets");
-    eng::Host::install(std::make_unique<WebHost>());
+    // Recorded as headless runs record them, so the console shows what the game asked for.
+    eng::Host::install(eng::Host::traced(std::make_unique<WebHost>()));
     GameApplication::setStartStage(options.stage);
     // The arrow keys and a controller hold a thumb on a half of the control band, in a stage only.
     options.thumbs = {&GameLayer::isPlaying, {80, 60}, {240, 60}};

@@ -36,23 +36,6 @@ namespace eng {
 
 namespace {
 
-// Every host call goes to the trace; headless runs only record them, the desktop makes them too.
-class TracingHost : public Host {
-  public:
-    explicit TracingHost(std::unique_ptr<Host> inner) : inner_(std::move(inner)) {}
-    bool callStaticVoid(const std::string& hostClass, const std::string& method,
-                        const std::string& signature,
-                        const std::vector<std::string>& args) override {
-        std::string a = "[";
-        for (size_t i = 0; i < args.size(); ++i) a += (i ? "," : "") + Trace::quote(args[i]);
-        Trace::getInstance().event("host", {{"method", Trace::quote(method)}, {"args", a + "]"}});
-        return inner_ ? inner_->callStaticVoid(hostClass, method, signature, args) : true;
-    }
-
-  private:
-    std::unique_ptr<Host> inner_;
-};
-
 void afterFrameOutputs(runtime::Session& s, const std::vector<ScriptCommand>& outs, long frame) {
     for (auto& c : outs) {
         if (c.verb == ScriptCommand::Verb::Screenshot) {
@@ -400,10 +383,8 @@ int runGame(const RunOptions& o, Application& app, const std::function<void(int)
     runtime::Session::connectTrace();
     Audio::getInstance().open(!o.headless);
     TextureCache::getInstance().setWaitForPreloads(o.headless);
-    {
-        std::unique_ptr<Host> inner = o.headless ? nullptr : Host::take();
-        Host::install(std::make_unique<TracingHost>(std::move(inner)));
-    }
+    // Host calls go to the trace; headless runs only record them, the desktop makes them too.
+    Host::install(Host::traced(o.headless ? nullptr : Host::take()));
     if (!Settings::getInstance().get("tls_ca_file").empty())
         HttpClient::getInstance()->setCaFile(Settings::getInstance().get("tls_ca_file"));
     if (!o.caBundleAsset.empty()) useCaBundleAsset(o.caBundleAsset);
