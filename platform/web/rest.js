@@ -35,7 +35,8 @@ Module.skyvoltRest = (function () {
     list.forEach(function (f) {
       var path = f[0], size = f[1];
       if (typeof path !== "string" || !/^\/assets\/[A-Za-z0-9_.\/-]+$/.test(path) ||
-          path.indexOf("..") >= 0 || !(size >= 0 && size <= buffer.byteLength - at)) {
+          path.indexOf("..") >= 0 || !Number.isInteger(size) || size < 0 ||
+          size > buffer.byteLength - at) {
         throw new Error("bad entry " + JSON.stringify(f).slice(0, 80));
       }
       out.push([path, new Uint8Array(buffer, at, size)]);
@@ -55,10 +56,32 @@ Module.skyvoltRest = (function () {
     return list.length;
   }
 
+  // The answer's bytes, read no further than kMaxBytes.
+  function readCapped(r) {
+    var reader = r.body.getReader(), chunks = [], total = 0;
+    function next() {
+      return reader.read().then(function (step) {
+        if (step.done) {
+          var all = new Uint8Array(total), at = 0;
+          chunks.forEach(function (c) { all.set(c, at); at += c.length; });
+          return all.buffer;
+        }
+        total += step.value.length;
+        if (total > kMaxBytes) {
+          reader.cancel();
+          throw new Error("over " + kMaxBytes + " bytes");
+        }
+        chunks.push(step.value);
+        return next();
+      });
+    }
+    return next();
+  }
+
   function fetchPack() {
     return fetch(kFile, {credentials: "same-origin"}).then(function (r) {
       if (!r.ok) throw new Error("HTTP " + r.status);
-      return r.arrayBuffer();
+      return readCapped(r);
     });
   }
 
