@@ -39,7 +39,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     eng::FileUtils::getInstance().setSearchResolutionsOrder({folder});
     // The promotion strip's captions: their fonts are found and opened meanwhile. A launch
     // straight into a stage has no captions until the way back to the title opens them.
-    if (g_startStage == 0) IconAd::prepareFonts();
+    if (g_startStage == 0) eng::residency::screenNeeds({IconAd::captionFonts()});
 
     // The first screen's pictures decode on the workers while the save opens and the sounds load
     // here, so that building the screen only makes textures. The title comes first on every

@@ -18,17 +18,27 @@ function(skyvolt_engine_sources out platform)
     message(FATAL_ERROR "skyvolt_engine_sources: no platform '${platform}'")
   endif()
   set(sources)
+  # Scripts (engine/print-sources.cmake) list the sources once, with nothing to re-run.
+  set(configure_depends CONFIGURE_DEPENDS)
+  if(CMAKE_SCRIPT_MODE_FILE)
+    set(configure_depends)
+  endif()
   foreach(room ${rooms})
-    file(GLOB room_sources CONFIGURE_DEPENDS "${SKYVOLT_ENGINE_DIR}/src/${room}/*.cpp")
+    file(GLOB room_sources ${configure_depends} "${SKYVOLT_ENGINE_DIR}/src/${room}/*.cpp")
     list(APPEND sources ${room_sources})
   endforeach()
   if(platform STREQUAL "desktop")
     # The phone's JNI glue is built on its own (eng_jni, against the JDK), and its font lookup
     # only for its tests.
     list(FILTER sources EXCLUDE REGEX "/src/android/")
+  elseif(platform STREQUAL "android")
+    # The phone finds its fonts its own way; the desktop's fontconfig is not on it.
+    list(REMOVE_ITEM sources "${SKYVOLT_ENGINE_DIR}/src/desktop/FontconfigFonts.cpp")
   elseif(platform STREQUAL "android-host")
+    # Built on this machine, the phone's tree finds fonts through fontconfig as the desktop does.
     list(REMOVE_ITEM sources "${SKYVOLT_ENGINE_DIR}/src/android/JniHelper.cpp"
-                             "${SKYVOLT_ENGINE_DIR}/src/android/JniHost.cpp")
+                             "${SKYVOLT_ENGINE_DIR}/src/android/JniHost.cpp"
+                             "${SKYVOLT_ENGINE_DIR}/src/android/AndroidFontLookup.cpp")
   endif()
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()

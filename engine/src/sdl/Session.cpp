@@ -3,9 +3,9 @@
 #include "eng/Audio.h"
 #include "eng/Director.h"
 #include "eng/Http.h"
-#include "eng/Label.h"
 #include "eng/Log.h"
 #include "eng/PictureWorker.h"
+#include "eng/Residency.h"
 #include "eng/Scene.h"
 #include "eng/Texture.h"
 #include "eng/Trace.h"
@@ -94,8 +94,7 @@ void Session::resetDevice() {
 }
 
 void Session::freeMemory() {
-    const auto [count, bytes] = TextureCache::getInstance().dropRebuildable();
-    Label::releaseFonts();
+    const auto [count, bytes] = residency::lowMemory();
     log("low memory: dropped %zu cached pictures (%zu KiB), the pictures decoded ahead and the "
         "open fonts",
         count, bytes / 1024);
