@@ -21,12 +21,6 @@ void GameApplication::setStartStage(int stage) {
     g_startStage = stage;
 }
 
-void GameApplication::initGLContextAttrs() {
-    eng::SurfaceAttributes a;
-    a.red = 8, a.green = 8, a.blue = 8, a.alpha = 8, a.depth = 24, a.stencil = 8;
-    eng::Application::setSurfaceAttributes(a);
-}
-
 bool GameApplication::applicationDidFinishLaunching() {
     eng::Director* director = eng::Director::getInstance();
     if (!director->getOpenGLView()) director->setView(eng::View::create(APP_NAME));

@@ -1,5 +1,4 @@
 #include "sdl/Session.h"
-#include "sdl/SdlHandles.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
 #include "eng/Http.h"
@@ -9,6 +8,7 @@
 #include "eng/Scene.h"
 #include "eng/Texture.h"
 #include "eng/Trace.h"
+#include "sdl/SdlHandles.h"
 #include <SDL.h>
 #include <SDL_image.h>
 #include <fstream>
@@ -218,6 +218,20 @@ bool Session::applyScriptFrame(const std::vector<ScriptCommand>& script, size_t&
     for (auto& [phase, list] : groups) touches(phase, list);
     for (int k : keys) key(k, true), key(k, false);
     return quit;
+}
+
+void Session::writeFrameOutputs(const std::vector<ScriptCommand>& after, long frame) {
+    for (auto& c : after) {
+        if (c.verb == ScriptCommand::Verb::Screenshot) {
+            if (!screenshot(c.path)) log("screenshot failed: %s", c.path.c_str());
+        } else {
+            std::ofstream f(c.path, std::ios::binary);
+            if (f)
+                f << dump(frame) << "\n";
+            else
+                log("dump failed: %s", c.path.c_str());
+        }
+    }
 }
 
 void Session::connectTrace() {
