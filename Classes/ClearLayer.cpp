@@ -70,7 +70,7 @@ bool ClearLayer::init() {
     scheduleOnce([this](float dt) { enableTouch(dt); }, kStartDelay, "enableTouch");
     // The title is the only way on: its pictures and its captions' fonts ahead.
     screen_pictures::preloadSoon(this, screen_pictures::title());
-    IconAd::prepareFontsOnceShown(this);
+    eng::residency::screenNeeds({{}, IconAd::captionFonts()});
     return true;
 }
 

@@ -91,21 +91,8 @@ long IconAd::draw() {
     return g_random ? g_random() : lrand48();
 }
 
-void IconAd::prepareFonts() {
-    eng::Label::prepareFonts({{FONT_BOLD, CAPTION_SIZE}});
-}
-
-void IconAd::prepareFontsOnceShown(eng::Node* screen) {
-    // Until the fade in is over, the screen before (a stage) still holds its pictures: the
-    // fonts wait for them to go, so that the two never add up.
-    screen->scheduleOnce(
-        [screen](float) {
-            if (eng::Director::getInstance()->isTransitioning())
-                prepareFontsOnceShown(screen);
-            else
-                prepareFonts();
-        },
-        0, "fontsAhead");
+std::vector<eng::FontUse> IconAd::captionFonts() {
+    return {{FONT_BOLD, CAPTION_SIZE}};
 }
 
 void IconAd::showIcon() {

@@ -88,7 +88,7 @@ TEST_F(TitleTest, EveryButtonClicksOnceThenActs) {
 
 TEST_F(TitleTest, UnknownCodeOnlyClicks) {
     showTitle();
-    title->touchBtn(2);
+    title->touchBtn(static_cast<TitleLayer::Button>(99)); // no button of the title
     frames(1);
     EXPECT_EQ(sounds, std::vector<std::string>{SOUND_CLICK});
     EXPECT_TRUE(calls.empty());
