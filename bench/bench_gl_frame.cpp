@@ -7,24 +7,32 @@
 // Timed on the wall clock and, as a second figure that a loaded machine disturbs less, on the
 // process's CPU time (every thread, the rasterizer's too). Then where each side's frame goes:
 // the drawing calls, the finish (the rasterizing), the swap.
-// Usage: bench_gl_frame [REPS]
+// With --pace SECONDS, each side also draws its frame again and again for that long on the
+// desktop loop's pacing (drawn, finished, sleep to the frame's due time, swapped; 60 a second),
+// the bare side first, and the intervals between swaps after the first second are printed: what
+// the machine's software OpenGL allows at each size, beside bench/desktop_pacing.sh's game.
+// Usage: bench_gl_frame [REPS] [--pace SECONDS]
 #include "BareQuads.h"
 #include "GameLayer.h"
 #include "Haikei.h"
 #include "Interleave.h"
 #include "VirtualDisplay.h"
+#include "core/FramePacer.h"
 #include "eng/Engine.h"
 #include "eng/Renderer.h"
 #include "eng/Runtime.h"
 #include "sdl/Session.h"
 #include "sdl/Targets.h"
 #include <SDL.h>
+#include <algorithm>
 #include <box2d/box2d.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -62,12 +70,47 @@ Steps steps(int n, Draw draw, Finish finish, Present present) {
     return {bench::median(d) * 1e3, bench::median(f) * 1e3, bench::median(p) * 1e3};
 }
 
+// Frames drawn on the desktop loop's pacing for `seconds`; the intervals between swaps after
+// the first second, and how many frames had no time left to wait (their work overran).
+template <class Draw, class Finish, class Present>
+void pace(const char* who, double seconds, Draw draw, Finish finish, Present present) {
+    eng::runtime::FramePacer pacer;
+    const double interval = 1.0 / 60, start = bench::wallClock();
+    pacer.restart(start);
+    std::vector<double> intervals;
+    double last = 0;
+    int overran = 0;
+    for (double t = start; t - start < seconds; t = bench::wallClock()) {
+        draw();
+        finish();
+        const double wait = pacer.wait(bench::wallClock());
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        present();
+        const double shown = bench::wallClock();
+        if (shown - start > 1) {
+            intervals.push_back((shown - last) * 1e3);
+            overran += wait <= 0;
+        }
+        last = shown;
+        pacer.frameRan(shown, interval);
+    }
+    std::sort(intervals.begin(), intervals.end());
+    const size_t n = intervals.size();
+    if (n == 0) return;
+    const long over =
+        std::count_if(intervals.begin(), intervals.end(), [](double v) { return v > 33; });
+    std::printf("          paced %s: %zu intervals, median %.2f ms, p99 %.2f ms, max %.2f ms, over "
+                "33 ms %ld, overran %d; load average %.1f\n",
+                who, n, intervals[n / 2], intervals[std::min(n - 1, size_t(n * 0.99))],
+                intervals[n - 1], over, overran, loadAverage());
+}
+
 std::string rendererName(SDL_Renderer* r) {
     SDL_RendererInfo info{};
     return SDL_GetRendererInfo(r, &info) == 0 ? info.name : "?";
 }
 
-bool measure(FrameSize size, int reps) {
+bool measure(FrameSize size, int reps, double paceSeconds) {
     using namespace eng;
     const Size frame(float(size.w), float(size.h));
     Director::destroyInstance();
@@ -152,6 +195,14 @@ bool measure(FrameSize size, int reps) {
             std::printf("          median of %d frames, ms: game draw calls %.3f, finish %.3f, "
                         "swap %.3f; bare %.3f, %.3f, %.3f\n",
                         n, g.draw, g.finish, g.present, b.draw, b.finish, b.present);
+            if (paceSeconds > 0) {
+                pace(
+                    "bare", paceSeconds, [&] { bare.draw(); }, [&] { bare.finish(); },
+                    [&] { bare.present(); });
+                pace(
+                    "game (the same frame redrawn)", paceSeconds, [&] { director->drawScene(); },
+                    [&] { window->finishDrawing(); }, [&] { window->present(); });
+            }
         }
         if (bareRenderer) SDL_DestroyRenderer(bareRenderer);
         if (bareWindow) SDL_DestroyWindow(bareWindow);
@@ -165,7 +216,13 @@ bool measure(FrameSize size, int reps) {
 
 int main(int argc, char** argv) {
     int reps = 7;
-    if (argc > 1) reps = std::max(1, std::atoi(argv[1]));
+    double paceSeconds = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--pace") && i + 1 < argc)
+            paceSeconds = std::atof(argv[++i]);
+        else
+            reps = std::max(1, std::atoi(argv[i]));
+    }
     // Room for two 1080x1920 windows side by side.
     bench::VirtualDisplay display;
     if (!display.start("2200x1940x24")) return std::fprintf(stderr, "Xvfb did not start\n"), 1;
@@ -184,6 +241,6 @@ int main(int argc, char** argv) {
                 batching ? batching : (driver ? "off (a driver named)" : "on"), kFramesPerRep,
                 reps);
     for (const FrameSize& size : kSizes)
-        if (!measure(size, reps)) return 1;
+        if (!measure(size, reps, paceSeconds)) return 1;
     return 0;
 }
