@@ -60,7 +60,7 @@ bool ClearLayer::init() {
         goTitle();
     });
     eng::MenuItem* share = Util::createMenuItem("clear_btn_twitter.png", [](eng::Node*) {
-        NativeBridge::btnTweete(SHARE_TEXT_CLEAR.c_str(), "Retina/twitter_clear.png");
+        NativeBridge::share(SHARE_TEXT_CLEAR.c_str(), "Retina/twitter_clear.png");
     });
     if (eng::Menu* menu = eng::Menu::create(title, share)) {
         menu->setPosition(160, 39);
@@ -70,7 +70,7 @@ bool ClearLayer::init() {
     scheduleOnce([this](float dt) { enableTouch(dt); }, kStartDelay, "enableTouch");
     // The title is the only way on: its pictures and its captions' fonts ahead.
     screen_pictures::preloadSoon(this, screen_pictures::title());
-    IconAd::prepareFontsOnceShown(this);
+    eng::residency::screenNeeds({{}, IconAd::captionFonts()});
     return true;
 }
 

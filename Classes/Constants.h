@@ -40,6 +40,5 @@ inline std::string shareTextClear() {
 }
 
 // The share texts read a setting, so they are built when used.
-#define SHARE_URL shareUrl()
 #define SHARE_TEXT_TITLE shareTextTitle()
 #define SHARE_TEXT_CLEAR shareTextClear()

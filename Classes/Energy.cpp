@@ -1,13 +1,12 @@
 #include "Energy.h"
 #include <cstdio>
 
-Energy* Energy::create(int kind) {
+Energy* Energy::create(ItemKind kind) {
     auto* e = new (std::nothrow) Energy(kind);
     char file[32];
-    std::snprintf(file, sizeof file, "game_energy_%d.png", kind);
+    std::snprintf(file, sizeof file, "game_energy_%d.png", static_cast<int>(kind));
     if (e && e->initWithFile(file)) {
         e->autorelease();
-        e->onLoad();
         return e;
     }
     delete e;

@@ -1,25 +1,24 @@
-// A fire item (kind 1 or 2) or a bomb (kind 3): a picture tested against the hero's box.
+// A fire item, a strong fire item or a bomb: a picture tested against the hero's box.
 #pragma once
+#include "FieldRules.h"
 #include "eng/Engine.h"
 
 class Energy : public eng::Sprite {
   public:
     /// Picture "game_energy_<kind>.png"; null if it cannot be loaded.
-    static Energy* create(int kind);
+    static Energy* create(ItemKind kind);
 
-    void onLoad() {}
     /// Marks the item taken and hides it for good.
     void pickUp();
 
     virtual int getIsGet() const { return isGet; }
     virtual void setIsGet(int v) { isGet = v; }
-    virtual int getType() const { return type; }
-    virtual void setType(int v) { type = v; }
+    ItemKind getType() const { return type; }
 
   protected:
-    explicit Energy(int kind) : type(kind) {}
+    explicit Energy(ItemKind kind) : type(kind) {}
 
   private:
     int isGet = 0;
-    int type;
+    ItemKind type;
 };

@@ -21,12 +21,6 @@ void GameApplication::setStartStage(int stage) {
     g_startStage = stage;
 }
 
-void GameApplication::initGLContextAttrs() {
-    eng::SurfaceAttributes a;
-    a.red = 8, a.green = 8, a.blue = 8, a.alpha = 8, a.depth = 24, a.stencil = 8;
-    eng::Application::setSurfaceAttributes(a);
-}
-
 bool GameApplication::applicationDidFinishLaunching() {
     eng::Director* director = eng::Director::getInstance();
     if (!director->getOpenGLView()) director->setView(eng::View::create(APP_NAME));
@@ -39,7 +33,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     eng::FileUtils::getInstance().setSearchResolutionsOrder({folder});
     // The promotion strip's captions: their fonts are found and opened meanwhile. A launch
     // straight into a stage has no captions until the way back to the title opens them.
-    if (g_startStage == 0) IconAd::prepareFonts();
+    if (g_startStage == 0) eng::residency::screenNeeds({IconAd::captionFonts()});
 
     // The first screen's pictures decode on the workers while the save opens and the sounds load
     // here, so that building the screen only makes textures. The title comes first on every

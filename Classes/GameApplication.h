@@ -4,7 +4,6 @@
 
 class GameApplication : public eng::Application {
   public:
-    void initGLContextAttrs() override;
     /// The launch sequence; always reports success.
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;

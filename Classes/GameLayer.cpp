@@ -61,9 +61,9 @@ bool GameLayer::init(int stage) {
     isPause = false;
     stageNo = stage;
     touchId = -1;
-    // A stage makes no labels; a retry comes from the result screen, which opened the fonts
-    // ahead for the title.
-    eng::Label::releaseFonts();
+    // A stage makes no labels; a retry comes from the result screen, which had the fonts
+    // opened ahead for the title.
+    eng::residency::screenNeeds({});
 
     if (BackImage* back = BackImage::create()) {
         back->setAnchorPoint({0, 0});
@@ -182,7 +182,7 @@ void GameLayer::onKeyReleased(eng::KeyCode, eng::Event*) {
 }
 
 void GameLayer::gameOver() {
-    goLayer(1);
+    goLayer(NextScreen::Result);
 }
 
 void GameLayer::preloadNext(bool cleared) {
@@ -193,7 +193,7 @@ void GameLayer::preloadNext(bool cleared) {
 
 void GameLayer::clear() {
     recordClear();
-    goLayer(stageNo == kLastStage ? 2 : 0);
+    goLayer(stageNo == kLastStage ? NextScreen::Clear : NextScreen::Select);
 }
 
 void GameLayer::recordClear() {
@@ -259,27 +259,24 @@ void GameLayer::yes() {
     // Giving up: a thumb on the pad must not launch the hero on the way out.
     pausedPresses.clear();
     cancelPause();
-    goLayer(1);
+    goLayer(NextScreen::Result);
 }
 
-void GameLayer::goLayer(int code) {
+void GameLayer::goLayer(NextScreen screen) {
     // A stage cleared stays cleared however the screen is left (a give-up during the banner).
-    if (haikei && haikei->getState() == 2) recordClear();
+    if (haikei && haikei->getState() == FieldState::Cleared) recordClear();
     if (leaving) return;
     eng::Scene* next = nullptr;
-    switch (code) {
-    case 0:
+    switch (screen) {
+    case NextScreen::Select:
         next = SelectLayer::scene();
         break;
-    case 1:
+    case NextScreen::Result:
         next = ResultLayer::scene(stageNo);
         break;
-    case 2:
+    case NextScreen::Clear:
         next = ClearLayer::scene();
         break;
-    default:
-        eng::log("GameLayer: unknown screen %d", code);
-        return;
     }
     if (!next) return;
     leaving = true;

@@ -6,6 +6,9 @@
 
 class Haikei;
 
+/// Where a stage leads: stage select, the result screen for the stage, the clear screen.
+enum class NextScreen { Select, Result, Clear };
+
 class GameLayer : public eng::Layer {
   public:
     /// A new scene holding a new game screen for the stage; the screen becomes the instance.
@@ -38,8 +41,8 @@ class GameLayer : public eng::Layer {
     void cancelPause();
     void no();
     void yes();
-    /// 0 stage select, 1 result screen for this stage, 2 clear screen; a 0.5 s fade.
-    void goLayer(int code);
+    /// Leaves for the next screen with a 0.5 s fade.
+    void goLayer(NextScreen screen);
     /// Has the pictures of the screen that a clear or a miss leads to decoded during its delay.
     void preloadNext(bool cleared);
 
@@ -48,7 +51,6 @@ class GameLayer : public eng::Layer {
     virtual void onTouchesEnded(const std::vector<eng::Touch*>& touches, eng::Event* event);
     virtual void onKeyReleased(eng::KeyCode code, eng::Event* event);
     virtual bool getIsPause() const { return isPause; }
-    virtual void setIsPause(bool p) { isPause = p; }
 
     /// Tag of the pause dialog among the layer's children.
     static constexpr int kPauseDialogTag = 2;

@@ -10,8 +10,9 @@
 #include "Util.h"
 #include <box2d/box2d.h>
 
+using namespace field_rules;
+
 namespace {
-constexpr float kStep = 1.0f / 60.0f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
 
@@ -23,18 +24,11 @@ constexpr float kWakuRecycle = 1800;    // a frame piece this far below the peak
 constexpr float kWakuStep = 2880;       // three pieces of 960
 constexpr float kWakuHeights[3] = {15, 975, 1935};
 
-constexpr float kLaunchSpeed = 25;  // m/s
-constexpr float kSideSpeed = 8;     // m/s
-constexpr float kEnergy1Speed = 25; // m/s
-constexpr float kEnergy2Speed = 35; // m/s
-constexpr float kBombKickX = 10;    // m/s
-constexpr float kBombKickY = 5;     // m/s
-constexpr float kClearedSpeed = 35; // m/s
 constexpr float kMissDelay = 1.5f;  // s
 constexpr float kClearDelay = 1.7f; // s
 
 float toM(float px) {
-    return px / Haikei::PTM;
+    return px / kPixelsPerMetre;
 }
 
 // Where the camera puts the field, and the scenery behind it, for a hero at heroY.
@@ -105,8 +99,8 @@ void Haikei::onLoad() {
 }
 
 void Haikei::createBox2d() {
-    world = std::make_unique<b2World>(b2Vec2(0, -30));
-    listener = std::make_unique<MyListener>();
+    world = std::make_unique<b2World>(b2Vec2(0, -kGravity));
+    listener = std::make_unique<MyListener>(*this);
     world->SetContactListener(listener.get());
 }
 
@@ -133,8 +127,8 @@ void Haikei::createPlayer() {
     player->setPosition(160, jimenY + 40);
     addChild(player, -3);
 
-    playerBody =
-        makeBox(*world, b2_dynamicBody, b2Vec2(5, toM(jimenY + 35)), 0.125f, 0.625f, 1, 0, true);
+    playerBody = makeBox(*world, b2_dynamicBody, b2Vec2(5, toM(jimenY + 35)), kHeroHalfWidthM,
+                         kHeroHalfHeightM, 1, 0, true);
 }
 
 void Haikei::createWaku() {
@@ -162,34 +156,24 @@ void Haikei::createGoal(float y) {
     // The camera stops once the goal is passed, at most one step's move (Box2D's limit) above
     // it: the scenery never scrolls further, so what lies beyond is never made.
     if (BackImage* back = BackImage::getInstance())
-        back->setLowestY(backYFor(fieldYFor(y + b2_maxTranslation * PTM)));
+        back->setLowestY(backYFor(fieldYFor(y + b2_maxTranslation * kPixelsPerMetre)));
 }
 
-Energy* Haikei::addEnergy(int kind, float x, float y, std::vector<eng::RefPtr<Energy>>& into) {
+void Haikei::createItem(ItemKind kind, float x, float y) {
     Energy* e = Energy::create(kind);
     if (!e) {
-        eng::log("Haikei: item picture %d missing", kind);
-        return nullptr;
+        eng::log("Haikei: item picture %d missing", static_cast<int>(kind));
+        return;
     }
     e->setPosition(x, y);
     addChild(e, -5);
-    into.emplace_back(e);
-    (&into == &bombs ? bombIndex : energyIndex).add(e);
-    return e;
-}
-
-void Haikei::createEnergy1(float x, float y) {
-    addEnergy(1, x, y, energies);
-}
-void Haikei::createEnergy2(float x, float y) {
-    addEnergy(2, x, y, energies);
-}
-void Haikei::createBomb(float x, float y) {
-    addEnergy(3, x, y, bombs);
+    const bool bomb = kind == ItemKind::Bomb;
+    (bomb ? bombs : energies).emplace_back(e);
+    (bomb ? bombIndex : energyIndex).add(e);
 }
 
 void Haikei::beginContact(b2Contact* contact) {
-    if (state != 0) return;
+    if (state != FieldState::Playing) return;
     b2Body* a = contact->GetFixtureA()->GetBody();
     b2Body* b = contact->GetFixtureB()->GetBody();
     bool hero = a == playerBody || b == playerBody;
@@ -219,12 +203,12 @@ void Haikei::update(float /*dt*/) {
     if (!isFirst && groundContacts == 0) leftGround = true;
 
     const b2Vec2 body = playerBody->GetPosition();
-    player->setPosition(body.x * PTM, body.y * PTM + kHeroPictureOffset);
+    player->setPosition(body.x * kPixelsPerMetre, body.y * kPixelsPerMetre + kHeroPictureOffset);
     const float heroX = player->getPositionX();
     const float heroY = player->getPositionY();
     const float fieldY = getPositionY();
 
-    if (state == 0) {
+    if (state == FieldState::Playing) {
         if (playerBody->GetLinearVelocity().y > 0 && maxY < heroY) maxY = heroY;
         if (heroY > kCameraStart) {
             const float camY = fieldYFor(heroY);
@@ -244,23 +228,19 @@ void Haikei::update(float /*dt*/) {
 
         const eng::Rect box = player->getBoundingBox();
         energyIndex.forEachIn(box, [&](Energy* e) {
-            if (state != 0) return;
+            if (state != FieldState::Playing) return;
             e->pickUp();
+            Util::sound(e->getType() == ItemKind::StrongFire ? SOUND_FIRE_2 : SOUND_FIRE_1);
             const b2Vec2 v = playerBody->GetLinearVelocity();
-            if (e->getType() == 1) {
-                Util::sound(SOUND_FIRE_1);
-                if (v.y < kEnergy1Speed) playerBody->SetLinearVelocity(b2Vec2(v.x, kEnergy1Speed));
-            } else {
-                Util::sound(SOUND_FIRE_2);
-                if (v.y < kEnergy2Speed) playerBody->SetLinearVelocity(b2Vec2(v.x, kEnergy2Speed));
-            }
+            const float climb = climbSpeed(e->getType());
+            if (v.y < climb) playerBody->SetLinearVelocity(b2Vec2(v.x, climb));
         });
 
         if (goalY < heroY) clear();
-    } else if (state == 2) {
+    } else if (state == FieldState::Cleared) {
         if (playerBody->GetLinearVelocity().y < 0)
             playerBody->SetLinearVelocity(b2Vec2(0, kClearedSpeed));
-    } else if (state == 1) {
+    } else if (state == FieldState::Missed) {
         if (isLanded) playerBody->SetLinearVelocity(b2Vec2(0, 0));
     }
 
@@ -284,8 +264,8 @@ void Haikei::update(float /*dt*/) {
 }
 
 void Haikei::miss() {
-    if (state != 0) return;
-    state = 1;
+    if (state != FieldState::Playing) return;
+    state = FieldState::Missed;
     Util::sound(SOUND_MISS);
     if (Manager* hud = Manager::getInstance()) hud->dispMiss();
     if (GameLayer* layer = GameLayer::getInstance()) layer->preloadNext(false);
@@ -297,7 +277,7 @@ void Haikei::missE(float /*dt*/) {
 }
 
 void Haikei::clear() {
-    state = 2;
+    state = FieldState::Cleared;
     Util::sound(SOUND_CLEAR);
     if (Manager* hud = Manager::getInstance()) hud->dispGoal();
     // Saved now, so that neither a give-up nor a closed window during the banner loses it.
@@ -320,7 +300,7 @@ void Haikei::btnRight() {
 }
 
 void Haikei::btnAction(bool right) {
-    if (state != 0 || !playerBody) return;
+    if (state != FieldState::Playing || !playerBody) return;
     float vy = playerBody->GetLinearVelocity().y;
     if (isFirst) {
         isFirst = false;
@@ -334,7 +314,7 @@ void Haikei::btnAction(bool right) {
 }
 
 void Haikei::btnCancel() {
-    if (state != 0 || !playerBody) return;
+    if (state != FieldState::Playing || !playerBody) return;
     playerBody->SetLinearVelocity(b2Vec2(0, playerBody->GetLinearVelocity().y));
 }
 

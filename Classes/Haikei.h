@@ -1,5 +1,6 @@
 // The play field: the physics world, ground, walls, frames, hero, items and goal of one stage.
 #pragma once
+#include "FieldRules.h"
 #include "ItemIndex.h"
 #include "eng/Engine.h"
 #include <limits>
@@ -13,11 +14,11 @@ class Energy;
 class MyListener;
 class Player;
 
+/// A run in play, missed (a landing, a bomb, a fall off the screen) or cleared (the goal).
+enum class FieldState { Playing, Missed, Cleared };
+
 class Haikei : public eng::Sprite {
   public:
-    /// Pixels per metre of the physics world.
-    static constexpr float PTM = 32.0f;
-
     /// A field with no stage layout; null on failure. Owned by the autorelease pool.
     static Haikei* create();
     ~Haikei() override;
@@ -30,9 +31,8 @@ class Haikei : public eng::Sprite {
     void createWaku();
     /// Records y (field pixels) as the goal height and draws the goal line there.
     void createGoal(float y);
-    void createEnergy1(float x, float y);
-    void createEnergy2(float x, float y);
-    void createBomb(float x, float y);
+    /// Places an item; the items of a kind are taken in the order they were placed.
+    void createItem(ItemKind kind, float x, float y);
     /// The stage's placements; the base field places nothing.
     virtual void createMap();
 
@@ -56,16 +56,13 @@ class Haikei : public eng::Sprite {
 
     // inspection
     int getStageNo() const { return stageNo; }
-    int getState() const { return state; }
+    FieldState getState() const { return state; }
     float getGoalY() const { return goalY; }
     float getMaxY() const { return maxY; }
     bool getIsFirst() const { return isFirst; }
     bool getIsLanded() const { return isLanded; }
-    float getJimenY() const { return jimenY; }
-    b2World* getWorld() const { return world.get(); }
     Player* getPlayer() const { return player; }
     b2Body* getPlayerBody() const { return playerBody; }
-    b2Body* getJimenBody() const { return jimenBody; }
     const std::vector<eng::RefPtr<Energy>>& getEnergies() const { return energies; }
     const std::vector<eng::RefPtr<Energy>>& getBombs() const { return bombs; }
     /// Left frame piece 0..2 (each carries its right twin).
@@ -97,8 +94,6 @@ class Haikei : public eng::Sprite {
     int stageNo = 0;
 
   private:
-    Energy* addEnergy(int kind, float x, float y, std::vector<eng::RefPtr<Energy>>& into);
-
     float jimenY = 0;
     // The listener outlives the world: the world is destroyed first (declared after it).
     std::unique_ptr<MyListener> listener;
@@ -112,7 +107,7 @@ class Haikei : public eng::Sprite {
     eng::Sprite* wakuLeft[3] = {nullptr, nullptr, nullptr};
     eng::RefPtr<eng::Texture> fireTexture;
     eng::RefPtr<eng::Texture> fire2Texture;
-    int state = 0;
+    FieldState state = FieldState::Playing;
     // No layout, no goal: a field without one never clears.
     float goalY = std::numeric_limits<float>::infinity();
     float maxY = 35;

@@ -7,20 +7,16 @@
 
 namespace {
 
-enum Kind : unsigned char { E1, E2, B };
+// Short names keep the tables readable.
+constexpr ItemKind E1 = ItemKind::Fire, E2 = ItemKind::StrongFire, B = ItemKind::Bomb;
 
 struct Placement {
-    Kind kind;
+    ItemKind kind;
     short x, y;
 };
 
-void place(Haikei& h, Kind kind, float x, float y) {
-    if (kind == E1)
-        h.createEnergy1(x, y);
-    else if (kind == E2)
-        h.createEnergy2(x, y);
-    else
-        h.createBomb(x, y);
+void place(Haikei& h, ItemKind kind, float x, float y) {
+    h.createItem(kind, x, y);
 }
 
 void place(Haikei& h, const Placement& p) {
@@ -180,7 +176,7 @@ void stage11(Haikei& h) {
                             220, 240, 140, 70, 240, 200, 100, 160, 40, 200, 120};
     for (int i = 0; i < 35; ++i) {
         const int y = i == 0 ? 150 : 400 + 150 * (i - 1);
-        h.createBomb(xs[i], y);
+        place(h, B, xs[i], y);
         place(h, y == 1450 || y == 2950 || y == 4900 ? E2 : E1, xs[i], y + 50);
     }
 }
@@ -190,9 +186,9 @@ void stage12(Haikei& h) {
     constexpr int x0s[] = {100, 150, 80};
     for (int k = 0; k < 23; ++k) {
         const int y = 150 + 250 * k, x0 = x0s[k % 3];
-        h.createBomb(x0, y);
-        h.createEnergy1(x0 + 50, y);
-        h.createBomb(x0 + 100, y);
+        place(h, B, x0, y);
+        place(h, E1, x0 + 50, y);
+        place(h, B, x0 + 100, y);
     }
 }
 
@@ -224,10 +220,10 @@ void stage13(Haikei& h) {
         for (const Moved& c : moved)
             if (c.y == y) m = &c;
         if (m) {
-            for (int x : m->xs) h.createBomb(x, y);
+            for (int x : m->xs) place(h, B, x, y);
         } else {
             const int n = y <= 3120 ? 2 : y <= 5120 ? 3 : 4;
-            for (int j = 0; j < n; ++j) h.createBomb(i % 2 == 0 ? 40 + 30 * j : 280 - 30 * j, y);
+            for (int j = 0; j < n; ++j) place(h, B, i % 2 == 0 ? 40 + 30 * j : 280 - 30 * j, y);
         }
         while (next < std::size(items) && (i + 1 == rows || items[next].y < rowY(i + 1)))
             place(h, items[next++]);
@@ -238,11 +234,11 @@ void stage13(Haikei& h) {
 void stage14(Haikei& h) {
     for (int k = 0; k < 26; ++k) {
         const int y = 120 + 200 * k;
-        for (int j = 0; j < 3; ++j) h.createBomb((k % 2 == 0 ? 40 : 220) + 30 * j, y);
+        for (int j = 0; j < 3; ++j) place(h, B, (k % 2 == 0 ? 40 : 220) + 30 * j, y);
         // A strong item every 600 px, on a row's height, after the row.
         if (y >= 320 && (y - 320) % 600 == 0) {
             const int n = (y - 320) / 600;
-            h.createEnergy2(n == 8 ? 120 : n % 2 == 0 ? 100 : 220, y);
+            place(h, E2, n == 8 ? 120 : n % 2 == 0 ? 100 : 220, y);
         }
     }
     // The top: four-bomb rows.
@@ -261,33 +257,33 @@ void stage16(Haikei& h) {
     for (int k = 0; k < 7; ++k) {
         const int b = 180 + 270 * k, top = b == 1260 ? b + 70 : b + 60;
         const int left = k % 2 == 0 ? 80 : 160;
-        for (int y : {b, b + 30, top}) h.createBomb(left, y);
-        h.createEnergy1(left + 40, b + 30);
-        for (int y : {b, b + 30, top}) h.createBomb(left + 80, y);
+        for (int y : {b, b + 30, top}) place(h, B, left, y);
+        place(h, E1, left + 40, b + 30);
+        for (int y : {b, b + 30, top}) place(h, B, left + 80, y);
     }
-    h.createEnergy1(230, 2110);
+    place(h, E1, 230, 2110);
     // Hooks: a bar down, a floor out, the item in the corner.
     for (int k = 0; k < 6; ++k) {
         const int b = 2310 + 240 * k, bar = k % 2 == 0 ? 120 : 200, out = k % 2 == 0 ? -30 : 30;
-        for (int y : {b + 60, b + 30, b}) h.createBomb(bar, y);
-        h.createBomb(bar + out, b);
-        h.createBomb(bar + 2 * out, b);
-        h.createEnergy1(bar + out, b + 30);
+        for (int y : {b + 60, b + 30, b}) place(h, B, bar, y);
+        place(h, B, bar + out, b);
+        place(h, B, bar + 2 * out, b);
+        place(h, E1, bar + out, b + 30);
     }
-    h.createEnergy2(100, 3850);
-    h.createEnergy2(200, 4350);
+    place(h, E2, 100, 3850);
+    place(h, E2, 200, 4350);
     // Cups: two walls from the top down, a floor, the item inside.
     for (int k = 0; k < 8; ++k) {
         const int b = 4710 + 240 * k, inner = k % 2 == 0 ? 120 : 200, out = k % 2 == 0 ? -30 : 30;
         for (int y : {b + 90, b + 60, b + 30}) {
-            h.createBomb(inner, y);
-            h.createBomb(inner + 2 * out, y);
+            place(h, B, inner, y);
+            place(h, B, inner + 2 * out, y);
         }
-        for (int j = 0; j < 3; ++j) h.createBomb(inner + out * j, b);
+        for (int j = 0; j < 3; ++j) place(h, B, inner + out * j, b);
         place(h, b == 6390 ? E2 : E1, inner + out, b + 50);
     }
     // The closing row, open at 190.
-    for (int x : {40, 70, 100, 130, 160, 220, 250, 280}) h.createBomb(x, 6750);
+    for (int x : {40, 70, 100, 130, 160, 220, 250, 280}) place(h, B, x, 6750);
 }
 
 // A broken bomb column up the centre: the items first, then the column's runs bottom up.
@@ -308,7 +304,7 @@ void stage17(Haikei& h) {
                                {5460, 3}, {5670, 4},  {5910, 8},  {6270, 2}, {6450, 10}, {6870, 5},
                                {7140, 5}, {7410, 8},  {7770, 4},  {8010, 12}};
     for (const auto& run : runs)
-        for (int i = 0; i < run[1]; ++i) h.createBomb(160, run[0] + 30 * i);
+        for (int i = 0; i < run[1]; ++i) place(h, B, 160, run[0] + 30 * i);
 }
 
 // One eight-item motif repeated eleven times, each group followed by its own bombs.
@@ -345,7 +341,7 @@ void stage18(Haikei& h) {
     const std::span<const Placement> groups[11] = {g0, g1, g2, g3, g4, g5, g6, g7, g8, g9, g10};
     for (int g = 0; g < 11; ++g) {
         const int base = g == 0 ? 160 : 900 + 720 * (g - 1);
-        for (const auto& off : g == 0 ? first : motif) h.createEnergy1(off[0], base + off[1]);
+        for (const auto& off : g == 0 ? first : motif) place(h, E1, off[0], base + off[1]);
         place(h, groups[g]);
     }
 }
@@ -374,8 +370,8 @@ void stage19(Haikei& h) {
         place(h, w.item);
         // Nine slots, 30 apart.
         for (int x = 40; x <= 280; x += 30)
-            if (x != w.gap[0] && x != w.gap[1] && x != w.gap[2]) h.createBomb(x, w.y);
-        if (w.y == 4880) h.createEnergy1(80, 4900);
+            if (x != w.gap[0] && x != w.gap[1] && x != w.gap[2]) place(h, B, x, w.y);
+        if (w.y == 4880) place(h, E1, 80, 4900);
     }
     // The top three walls are 35 apart, each given by its bombs.
     struct TopWall {
@@ -388,17 +384,17 @@ void stage19(Haikei& h) {
                                {7980, {E1, 220, 7800}, {45, 80, 115, 150, 220, 250, 280}}};
     for (const TopWall& w : top) {
         place(h, w.item);
-        for (int x : w.xs) h.createBomb(x, w.y);
+        for (int x : w.xs) place(h, B, x, w.y);
     }
 }
 
 // A bomb every 50 px beside the climb, then a chimney of bombs with the items up its middle.
 void stage20(Haikei& h) {
     place(h, kStage20Lower);
-    for (int k = 0; k < 9; ++k) h.createEnergy1(160, 8450 + 100 * k);
-    h.createEnergy2(160, 9350);
+    for (int k = 0; k < 9; ++k) place(h, E1, 160, 8450 + 100 * k);
+    place(h, E2, 160, 9350);
     for (int x : {115, 205})
-        for (int k = 0; k < 34; ++k) h.createBomb(x, 8400 + 40 * k);
+        for (int k = 0; k < 34; ++k) place(h, B, x, 8400 + 40 * k);
 }
 
 struct Stage {

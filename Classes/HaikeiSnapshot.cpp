@@ -5,7 +5,8 @@
 #include <box2d/box2d.h>
 
 bool Haikei::takeSnapshot(Snapshot& out) const {
-    if (state != 0 || !playerBody || !player || !playerBody->IsAwake()) return false;
+    if (state != FieldState::Playing || !playerBody || !player || !playerBody->IsAwake())
+        return false;
     for (b2ContactEdge* e = playerBody->GetContactList(); e; e = e->next)
         if (e->contact->IsTouching()) return false;
     const b2Vec2 p = playerBody->GetPosition(), v = playerBody->GetLinearVelocity();
@@ -42,7 +43,7 @@ void Haikei::restoreSnapshot(const Snapshot& s) {
         if (dynamic_cast<eng::ParticleSystem*>(c)) blasts.push_back(c);
     for (eng::Node* c : blasts) removeChild(c);
 
-    state = 0;
+    state = FieldState::Playing;
     isLanded = false;
     isFirst = s.isFirst;
     maxY = s.maxY;

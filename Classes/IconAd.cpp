@@ -91,21 +91,8 @@ long IconAd::draw() {
     return g_random ? g_random() : lrand48();
 }
 
-void IconAd::prepareFonts() {
-    eng::Label::prepareFonts({{FONT_BOLD, CAPTION_SIZE}});
-}
-
-void IconAd::prepareFontsOnceShown(eng::Node* screen) {
-    // Until the fade in is over, the screen before (a stage) still holds its pictures: the
-    // fonts wait for them to go, so that the two never add up.
-    screen->scheduleOnce(
-        [screen](float) {
-            if (eng::Director::getInstance()->isTransitioning())
-                prepareFontsOnceShown(screen);
-            else
-                prepareFonts();
-        },
-        0, "fontsAhead");
+std::vector<eng::FontUse> IconAd::captionFonts() {
+    return {{FONT_BOLD, CAPTION_SIZE}};
 }
 
 void IconAd::showIcon() {
@@ -258,7 +245,7 @@ void IconAd::localIcon() {
         std::string image = std::string(entry.shortName) + ".png";
         eng::MenuItem* item = Util::createMenuItem(image.c_str(), [page](eng::Node*) {
             Util::sound(SOUND_CLICK);
-            NativeBridge::showBrowser(page.c_str());
+            NativeBridge::openPage(page.c_str());
         });
         if (item) items.push_back(item);
     }

@@ -45,11 +45,8 @@ class IconAd : public eng::Sprite {
     /// One caption, centred at (x, y) in the panel.
     void localName(const std::string& text, float x, float y);
 
-    /// Opens the captions' fonts ahead on the font thread, so that the title's first captions
-    /// do not wait for them: at launch and on each way back to the title.
-    static void prepareFonts();
-    /// The same, once `screen` has faded in.
-    static void prepareFontsOnceShown(eng::Node* screen);
+    /// The fonts the captions draw with, for the screens that show the strip or lead to it.
+    static std::vector<eng::FontUse> captionFonts();
 
     /// Replaces the random source of every panel (tests); an empty function restores lrand48.
     static void setRandomSource(RandomSource source);

@@ -132,5 +132,5 @@ void IconAdOne::showPicture(eng::Pixels&& pixels) {
 
 void IconAdOne::clickIcon(const std::string& url) {
     Util::sound(SOUND_CLICK);
-    NativeBridge::showBrowser(url.c_str());
+    NativeBridge::openPage(url.c_str());
 }

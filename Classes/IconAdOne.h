@@ -19,8 +19,6 @@ class IconAdOne : public eng::Sprite {
     static void clickIcon(const std::string& url);
 
     const std::string& getLinkUrl() const { return linkUrl; }
-    /// The address the picture was requested from.
-    const std::string& getImageUrl() const { return imageUrl; }
 
   protected:
     IconAdOne(std::string imageUrl, std::string linkUrl, std::string iconTitle, std::string newFlag,

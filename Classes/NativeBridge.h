@@ -4,11 +4,11 @@
 class NativeBridge {
   public:
     /// Opens a page outside the game; fire and forget.
-    static void showBrowser(const char* url);
+    static void openPage(const char* url);
     /// Shows the host's extra views (around the result screen).
-    static void showAll();
-    static void hideAll();
+    static void showExtraViews();
+    static void hideExtraViews();
     /// Posts a share message with a picture (a path inside the assets, e.g.
     /// "Retina/twitter_title.png").
-    static void btnTweete(const char* text, const char* image);
+    static void share(const char* text, const char* picture);
 };

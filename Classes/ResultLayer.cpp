@@ -61,14 +61,14 @@ bool ResultLayer::init() {
     }
 
     // The host's extra views stay up while this screen does; every exit hides them.
-    NativeBridge::showAll();
+    NativeBridge::showExtraViews();
 
     eng::Director::getInstance()->getEventDispatcher()->addKeyReleasedListener(
         this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
     // The title is the likelier way on: its pictures and its captions' fonts ahead (a retry
     // closes the fonts again).
     screen_pictures::preloadSoon(this, screen_pictures::title());
-    IconAd::prepareFontsOnceShown(this);
+    eng::residency::screenNeeds({{}, IconAd::captionFonts()});
     return true;
 }
 
@@ -77,16 +77,16 @@ void ResultLayer::onKeyReleased(eng::KeyCode, eng::Event*) {
 }
 
 void ResultLayer::goTitle() {
-    goScene(1);
+    leave(Exit::Title);
 }
 
 void ResultLayer::goGame() {
-    goScene(2);
+    leave(Exit::Again);
 }
 
-void ResultLayer::goScene(int code) {
+void ResultLayer::leave(Exit exit) {
     Util::sound(SOUND_CLICK);
-    NativeBridge::hideAll();
-    eng::Scene* next = code == 2 ? GameLayer::scene(stageNo) : TitleLayer::scene();
+    NativeBridge::hideExtraViews();
+    eng::Scene* next = exit == Exit::Again ? GameLayer::scene(stageNo) : TitleLayer::scene();
     if (next) eng::Director::getInstance()->replaceScene(next, kFade);
 }

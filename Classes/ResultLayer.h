@@ -17,8 +17,6 @@ class ResultLayer : public eng::Layer {
     void goTitle();
     /// The yes button: the same stage again.
     void goGame();
-    /// 1 title, 2 the game screen of the same stage; a click, the host's views hidden, a fade.
-    void goScene(int code);
 
     virtual void onKeyReleased(eng::KeyCode code, eng::Event* event);
 
@@ -27,5 +25,8 @@ class ResultLayer : public eng::Layer {
     ~ResultLayer() override;
 
   private:
+    enum class Exit { Title, Again };
+    /// A click, the host's views hidden, a fade to the exit's screen.
+    void leave(Exit exit);
     int stageNo = 0;
 };

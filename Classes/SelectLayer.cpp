@@ -93,7 +93,7 @@ bool SelectLayer::init() {
         this, [this](eng::KeyCode code, eng::Event* e) { onKeyReleased(code, e); });
     // No screen from here to the result makes labels: the fonts give their memory back before
     // the stage's pictures are decoded.
-    eng::Label::releaseFonts();
+    eng::residency::screenNeeds({});
     screen_pictures::preloadSoon(this, screen_pictures::game());
     return true;
 }

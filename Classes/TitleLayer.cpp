@@ -13,9 +13,9 @@ namespace {
 TitleLayer* g_title = nullptr;
 constexpr float kFade = 0.5f;
 
-eng::MenuItem* button(const char* image, int code) {
-    return Util::createMenuItem(image, [code](eng::Node*) {
-        if (TitleLayer* t = TitleLayer::getInstance()) t->touchBtn(code);
+eng::MenuItem* button(const char* image, TitleLayer::Button which) {
+    return Util::createMenuItem(image, [which](eng::Node*) {
+        if (TitleLayer* t = TitleLayer::getInstance()) t->touchBtn(which);
     });
 }
 } // namespace
@@ -60,7 +60,7 @@ bool TitleLayer::init() {
     // Every visit to the title downloads the icon list afresh. The captions' fonts are open
     // already when the title follows a result or the clear screen; on other ways here they
     // open meanwhile.
-    IconAd::prepareFonts();
+    eng::residency::screenNeeds({IconAd::captionFonts()});
     if (IconAd* ad = IconAd::create()) {
         ad->showIcon();
         addChild(ad);
@@ -77,13 +77,13 @@ bool TitleLayer::init() {
 }
 
 void TitleLayer::createBtn() {
-    if (eng::Menu* start = eng::Menu::create(button("title_btn_start.png", 1))) {
+    if (eng::Menu* start = eng::Menu::create(button("title_btn_start.png", Button::Start))) {
         start->setPosition(160, 232);
         addChild(start);
     }
-    eng::Menu* row =
-        eng::Menu::create(button("title_btn_help.png", 4), button("title_btn_other.png", 3),
-                          button("title_btn_tweete.png", 5));
+    eng::Menu* row = eng::Menu::create(button("title_btn_help.png", Button::Help),
+                                       button("title_btn_other.png", Button::Other),
+                                       button("title_btn_tweete.png", Button::Share));
     if (row) {
         row->alignItemsHorizontallyWithPadding(6);
         row->setPosition(160, 153);
@@ -91,23 +91,23 @@ void TitleLayer::createBtn() {
     }
 }
 
-void TitleLayer::touchBtn(int code) {
+void TitleLayer::touchBtn(Button which) {
     Util::sound(SOUND_CLICK);
     auto* director = eng::Director::getInstance();
-    switch (code) {
-    case 1:
+    switch (which) {
+    case Button::Start:
         if (eng::Scene* next = SelectLayer::scene()) director->replaceScene(next, kFade);
         break;
-    case 4:
+    case Button::Help:
         if (eng::Scene* next = HelpLayer::scene()) director->replaceScene(next, kFade);
         break;
-    case 3: {
+    case Button::Other: {
         const std::string url = eng::Settings::getInstance().get("developer_page_url");
-        NativeBridge::showBrowser(url.c_str());
+        NativeBridge::openPage(url.c_str());
         break;
     }
-    case 5:
-        NativeBridge::btnTweete(SHARE_TEXT_TITLE.c_str(), "Retina/twitter_title.png");
+    case Button::Share:
+        NativeBridge::share(SHARE_TEXT_TITLE.c_str(), "Retina/twitter_title.png");
         break;
     default:
         break;

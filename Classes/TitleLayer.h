@@ -15,8 +15,10 @@ class TitleLayer : public eng::Layer {
 
     /// The start menu and the row of help, other games and share.
     void createBtn();
-    /// A click, then: 1 stage select, 4 help, 3 the developer page, 5 share; others nothing.
-    void touchBtn(int code);
+    enum class Button { Start, Help, Other, Share };
+    /// A click, then the button's screen (stage select, help) or host call (the developer
+    /// page, share).
+    void touchBtn(Button button);
 
   protected:
     TitleLayer() = default;

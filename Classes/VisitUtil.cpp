@@ -73,7 +73,7 @@ void VisitUtil::btnYes() {
     eng::Settings& settings = eng::Settings::getInstance();
     std::string url = settings.get("store_app_url") + "?id=" + settings.get("package_prefix") +
                       APP_NAME + "&hl=ja";
-    NativeBridge::showBrowser(url.c_str());
+    NativeBridge::openPage(url.c_str());
     // The count moves whether or not the page could be opened.
     countUp(20);
     removeFromParentAndCleanup(true);

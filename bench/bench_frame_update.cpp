@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
     auto plain = [](const std::vector<eng::RefPtr<Energy>>& list) {
         std::vector<PlainItem> items;
         for (const auto& e : list)
-            items.push_back({e->getPositionX(), e->getPositionY(), 0, e->getType()});
+            items.push_back(
+                {e->getPositionX(), e->getPositionY(), 0, static_cast<int>(e->getType())});
         return items;
     };
     std::vector<PlainItem> energies = plain(field->getEnergies()), bombs = plain(field->getBombs());
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
     auto gameRep = [&] { gameFrames(director, hero, frame); };
     auto bareRep = [&] { bareFrames(bare); };
     bench::Figures f = bench::interleave(reps, gameRep, bareRep);
-    if (field->getState() != 0) {
+    if (field->getState() != FieldState::Playing) {
         std::fprintf(stderr, "the run ended: not every frame was a playing frame\n");
         return 1;
     }

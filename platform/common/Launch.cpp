@@ -17,6 +17,7 @@ int launchGame(eng::RunOptions options, const std::string& assetRoot,
     options.windowIcon = "Retina/player_jump.png";
     // The arrow keys and a controller hold a thumb on a half of the control band, in a stage only.
     options.thumbs = {&GameLayer::isPlaying, {80, 60}, {240, 60}};
-    GameApplication app;
-    return eng::runGame(options, app, nullptr);
+    // As long as the program: a page goes on running its frames after the launch returns.
+    static GameApplication app;
+    return eng::runGame(options, app);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
-/// Runs the game to its end; returns the process exit status. A null host: headless recording.
+/// Runs the game to its end (a page: until its frames are handed to the browser); returns the
+/// process exit status. A null host: headless recording.
 int launchGame(eng::RunOptions options, const std::string& assetRoot,
                std::unique_ptr<eng::Host> host);

@@ -33,20 +33,18 @@ void openWeb(const std::string& url) {
 
 } // namespace
 
-bool DesktopHost::callStaticVoid(const std::string&, const std::string& method, const std::string&,
-                                 const std::vector<std::string>& args) {
-    if (method == "showBrowser" && args.size() == 1) {
-        openWeb(args[0]);
-        return true;
-    }
-    if (method == "btnTweete" && !args.empty()) {
-        openWeb(eng::Settings::getInstance().get("share_intent_url") + urlEncode(args[0]));
-        return true;
-    }
-    // The phone's extra views around the result screen: here a strip of ours below the game.
-    if (method == "showAllJNI" || method == "hideAllJNI") {
-        eng::showBottomStrip(method == "showAllJNI");
-        return true;
-    }
-    return false;
+void DesktopHost::openPage(const std::string& url) {
+    openWeb(url);
+}
+
+void DesktopHost::share(const std::string& text, const std::string&) {
+    openWeb(eng::Settings::getInstance().get("share_intent_url") + urlEncode(text));
+}
+
+// The phone's extra views around the result screen: here a strip of ours below the game.
+void DesktopHost::showExtraViews() {
+    eng::showBottomStrip(true);
+}
+void DesktopHost::hideExtraViews() {
+    eng::showBottomStrip(false);
 }

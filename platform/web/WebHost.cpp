@@ -2,7 +2,6 @@
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
 #include "eng/Settings.h"
-#include "eng/Trace.h"
 #include <emscripten.h>
 
 namespace {
@@ -59,32 +58,25 @@ bool isWebAddress(const std::string& url) {
 
 } // namespace
 
-bool WebHost::callStaticVoid(const std::string&, const std::string& method, const std::string&,
-                             const std::vector<std::string>& args) {
-    // Recorded as headless runs record them, so the console shows what the game asked for.
-    std::string list = "[";
-    for (size_t i = 0; i < args.size(); ++i) list += (i ? "," : "") + eng::Trace::quote(args[i]);
-    eng::Trace::getInstance().event("host",
-                                    {{"method", eng::Trace::quote(method)}, {"args", list + "]"}});
-    if (method == "showBrowser" && args.size() == 1) {
-        // Only web pages: a javascript: or data: address would run in the game's page.
-        if (!isWebAddress(args[0]))
-            eng::log("host: not a web address, not opened");
-        else if (!openTab(args[0].c_str()))
-            eng::log("host: the browser refused a new tab");
-        return true;
-    }
-    if (method == "btnTweete" && !args.empty()) {
-        // The picture is named from the asset root ("Retina/twitter_title.png").
-        std::string picture =
-            args.size() > 1 ? eng::FileUtils::getInstance().fullPathForFilename(args[1]) : "";
-        shareText(args[0].c_str(), picture.c_str(),
-                  eng::Settings::getInstance().get("share_intent_url").c_str());
-        return true;
-    }
-    if (method == "showAllJNI" || method == "hideAllJNI") {
-        showStrip(method == "showAllJNI");
-        return true;
-    }
-    return false;
+void WebHost::openPage(const std::string& url) {
+    // Only web pages: a javascript: or data: address would run in the game's page.
+    if (!isWebAddress(url))
+        eng::log("host: not a web address, not opened");
+    else if (!openTab(url.c_str()))
+        eng::log("host: the browser refused a new tab");
+}
+
+void WebHost::share(const std::string& text, const std::string& picture) {
+    // The picture is named from the asset root ("Retina/twitter_title.png").
+    const std::string path =
+        picture.empty() ? "" : eng::FileUtils::getInstance().fullPathForFilename(picture);
+    shareText(text.c_str(), path.c_str(),
+              eng::Settings::getInstance().get("share_intent_url").c_str());
+}
+
+void WebHost::showExtraViews() {
+    showStrip(1);
+}
+void WebHost::hideExtraViews() {
+    showStrip(0);
 }

@@ -4,7 +4,8 @@
 
 class WebHost : public eng::Host {
   public:
-    bool callStaticVoid(const std::string& hostClass, const std::string& method,
-                        const std::string& signature,
-                        const std::vector<std::string>& args) override;
+    void openPage(const std::string& url) override;
+    void share(const std::string& text, const std::string& picture) override;
+    void showExtraViews() override;
+    void hideExtraViews() override;
 };

@@ -1,14 +1,10 @@
 // Browser entry: the page passes the command line; settings come from the page, pictures and
-// sounds from the preloaded data file, the save folder from IndexedDB.
+// sounds from the preloaded data file, the save folder from IndexedDB. The game then runs on
+// the page's animation frames after main has returned.
 #include "Constants.h"
-#include "GameApplication.h"
-#include "GameLayer.h"
-#include "GameSettings.h"
+#include "Launch.h"
 #include "WebHost.h"
-#include "eng/FileUtils.h"
-#include "eng/Host.h"
 #include "eng/Log.h"
-#include "eng/WebRuntime.h"
 #include <cstdlib>
 #include <emscripten.h>
 #include <memory>
@@ -39,20 +35,12 @@ int main(int argc, char** argv) {
         reportStartFailure();
         return 2;
     }
-    eng::log("main: skyvolt starting");
-    declareSettings();
-    eng::FileUtils::getInstance().setAssetRoot("/assets");
-    eng::Host::install(std::make_unique<WebHost>());
-    GameApplication::setStartStage(options.stage);
-    // The arrow keys and a controller hold a thumb on a half of the control band, in a stage only.
-    options.thumbs = {&GameLayer::isPlaying, {80, 60}, {240, 60}};
-    static GameApplication app; // the page keeps running after main returns
     char* ini = pageSettings();
-    std::string settings = ini ? ini : "";
+    options.settingsIni = ini ? ini : "";
     std::free(ini);
-    if (!eng::runGameWeb(options, settings, app, nullptr)) {
-        reportStartFailure();
-        return 1;
-    }
-    return 0;
+    // Recorded as headless runs record them, so the console shows what the game asked for.
+    const int status =
+        launchGame(options, "/assets", eng::Host::traced(std::make_unique<WebHost>()));
+    if (status != 0) reportStartFailure();
+    return status;
 }

@@ -29,8 +29,9 @@ add_library(skyvolt_game STATIC ${GAME_SOURCES})
 target_include_directories(skyvolt_game PUBLIC Classes)
 target_link_libraries(skyvolt_game PUBLIC eng)
 
-file(GLOB WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp)
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp platform/common/*.cpp)
 add_executable(skyvolt ${WEB_SOURCES})
+target_include_directories(skyvolt PRIVATE platform/common)
 set_target_properties(skyvolt PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${SITE}")
 target_link_libraries(skyvolt PRIVATE skyvolt_game
   "${P}/lib/libSDL2_ttf.a" "${P}/lib/libfreetype.a" "${P}/lib/libSDL2_image.a"

@@ -161,6 +161,12 @@ TEST(Launch, BadOptionOrScriptStopsBeforeTheFirstFrame) {
     RunResult stage = runSkyvolt({"--headless", "--frames", "1", "--stage", "21"}, false);
     EXPECT_EQ(stage.status, 2);
     EXPECT_NE(stage.err.find("no stage 21"), std::string::npos) << stage.err;
+    RunResult trace = runSkyvolt({"--headless", "--frames", "1", "--data-dir", data.path(),
+                                  "--trace", data.file("no-such-folder/trace.jsonl")},
+                                 false);
+    EXPECT_EQ(trace.status, 2);
+    EXPECT_NE(trace.err.find("cannot write trace"), std::string::npos) << trace.err;
+    EXPECT_FALSE(fs::exists(data.file("tavuro.db"))) << "nothing ran";
 }
 
 // --help and --version answer on stdout and run nothing, wherever they stand after good options.
@@ -212,8 +218,10 @@ TEST(LaunchFaults, FirstLaunchWhereNothingCanBeWrittenSaysSoOnceForEachSave) {
     RunResult r;
     r.trace = readJsonLines(trace);
     EXPECT_TRUE(hasPrefix(r, "テーブル作成失敗 : "));
-    EXPECT_TRUE(hasPrefix(r, "save: could not write the new save to " + data.file("tavuro.db") + ": "));
-    EXPECT_TRUE(hasPrefix(r, "save: could not write the launch count to " + data.file("tavuro.db") + ": "));
+    EXPECT_TRUE(
+        hasPrefix(r, "save: could not write the new save to " + data.file("tavuro.db") + ": "));
+    EXPECT_TRUE(
+        hasPrefix(r, "save: could not write the launch count to " + data.file("tavuro.db") + ": "));
     for (const std::string& line : logLines(r))
         EXPECT_EQ(line.find("no such table"), std::string::npos) << line;
     EXPECT_EQ(firstScene(r), "HelpLayer");

@@ -71,9 +71,16 @@ TEST(Assets, EveryPictureTheCodeNamesIsInBothFoldersAtTwiceTheSize) {
 }
 
 TEST(Assets, EveryPictureInOneFolderHasItsTwinInTheOther) {
-    for (auto& e : fs::directory_iterator(kAssets / "normal")) {
-        if (e.path().extension() != ".png") continue;
-        expectTwins(e.path().filename().string());
+    // Walked from each side: a picture added to one folder alone is named whichever it is.
+    for (const char* folder : {"normal", "Retina"}) {
+        int pictures = 0;
+        for (auto& e : fs::directory_iterator(kAssets / folder)) {
+            if (e.path().extension() != ".png") continue;
+            SCOPED_TRACE(std::string(folder) + "/" + e.path().filename().string());
+            expectTwins(e.path().filename().string());
+            ++pictures;
+        }
+        EXPECT_GT(pictures, 20) << folder;
     }
 }
 
@@ -108,7 +115,8 @@ TEST(Assets, DigitGlyphsStayInsideTheirCells) {
             for (int x : {i * cell, i * cell + cell - 1})
                 for (int y = 0; y < s->h; ++y) {
                     auto* px = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-                    ASSERT_EQ(px[3], 0) << folder << " digit " << i << " touches its cell edge at x " << x;
+                    ASSERT_EQ(px[3], 0)
+                        << folder << " digit " << i << " touches its cell edge at x " << x;
                 }
         SDL_FreeSurface(s);
     }

@@ -41,7 +41,8 @@ struct Driver {
 // What one frame left behind, compared bit for bit.
 struct Frame {
     float x, y, vx, vy, fieldY, maxY, boxX, boxY, boxW, boxH;
-    int state, taken;
+    FieldState state;
+    int taken;
     bool operator==(const Frame& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
 };
 
@@ -84,7 +85,7 @@ TEST_F(FieldSnapshotTest, RestoredFieldPlaysOnLikeTheOriginal) {
         for (int f = 0; f < kFrames; ++f) {
             a.frame(steer(f));
             played.push_back(look(a));
-            const float x = played.back().x * Haikei::PTM;
+            const float x = played.back().x * field_rules::kPixelsPerMetre;
             if (wall < 0 && a.touching() && (x < 30 || x > 290)) wall = f;
             Haikei::Snapshot s;
             if (!a.field->takeSnapshot(s)) continue;
@@ -113,8 +114,9 @@ TEST_F(FieldSnapshotTest, RestoredFieldPlaysOnLikeTheOriginal) {
         };
         // Into another field of the stage with a history of its own.
         Driver b(stage);
-        for (int f = 0; f < 300 && b.field->getState() == 0; ++f) b.frame(f < 30 ? Right : Left);
-        endedBefore = endedBefore || b.field->getState() != 0;
+        for (int f = 0; f < 300 && b.field->getState() == FieldState::Playing; ++f)
+            b.frame(f < 30 ? Right : Left);
+        endedBefore = endedBefore || b.field->getState() != FieldState::Playing;
         for (const auto& snap : snaps) playsOn(b, snap.first);
         // Into a field touching the very wall that the next frame touches: the contact it has
         // must not carry over.
@@ -137,8 +139,8 @@ TEST_F(FieldSnapshotTest, RefusesStatesItCannotRestoreExactly) {
     d.frame(Right);
     EXPECT_TRUE(d.field->takeSnapshot(s));
     // A run that is over.
-    for (int f = 0; f < 600 && d.field->getState() == 0; ++f) d.frame(Right);
-    EXPECT_EQ(d.field->getState(), 1);
+    for (int f = 0; f < 600 && d.field->getState() == FieldState::Playing; ++f) d.frame(Right);
+    EXPECT_EQ(d.field->getState(), FieldState::Missed);
     EXPECT_FALSE(d.field->takeSnapshot(s));
 }
 

@@ -10,7 +10,7 @@ TEST_F(GameplayTest, CameraHoldsTheClimbAt260AndLetsGo220BelowThePeak) {
     setVelocity(0, 40);
     float lastFieldY = field()->getPositionY();
     bool followed = false, released = false;
-    while (field()->getState() == 0 && frame < 600) {
+    while (field()->getState() == FieldState::Playing && frame < 600) {
         const float fieldBefore = field()->getPositionY();
         frames();
         const float heroY = hero()->getPositionY();
@@ -29,7 +29,7 @@ TEST_F(GameplayTest, CameraHoldsTheClimbAt260AndLetsGo220BelowThePeak) {
             released = true;
             EXPECT_EQ(fieldY, lastFieldY) << "the camera stands still once let go";
         }
-        if (field()->getState() == 1) {
+        if (field()->getState() == FieldState::Missed) {
             EXPECT_LT(fieldBefore + heroY, 80) << "missed below the play area";
             EXPECT_NEAR(field()->getMaxY() - heroY, 400, 25);
         } else {
@@ -39,7 +39,7 @@ TEST_F(GameplayTest, CameraHoldsTheClimbAt260AndLetsGo220BelowThePeak) {
     }
     EXPECT_TRUE(followed);
     EXPECT_TRUE(released);
-    EXPECT_EQ(field()->getState(), 1);
+    EXPECT_EQ(field()->getState(), FieldState::Missed);
     EXPECT_FALSE(field()->getIsLanded());
 }
 
@@ -97,7 +97,7 @@ TEST_F(GameplayTest, NoCameraOrFrameMoveBelow180) {
     start(1);
     launch();
     setVelocity(0, 8); // peaks near y 73
-    ASSERT_TRUE(runUntil([&] { return field()->getState() != 0; }));
+    ASSERT_TRUE(runUntil([&] { return field()->getState() != FieldState::Playing; }));
     EXPECT_EQ(field()->getPositionY(), 80);
     EXPECT_EQ(field()->getWaku(0)->getPositionY(), 15);
     EXPECT_EQ(field()->getWaku(1)->getPositionY(), 975);
@@ -123,9 +123,9 @@ TEST_F(GameplayTest, PauseFreezesWorldCameraBannerAndHandOver) {
 
     // A bomb kick: a missed hero in the air, a growing banner, a pending hand-over.
     const eng::Vec2 at = hero()->getPosition() + eng::Vec2(10, 0);
-    field()->createBomb(at.x, at.y);
+    field()->createItem(ItemKind::Bomb, at.x, at.y);
     frames();
-    ASSERT_EQ(field()->getState(), 1);
+    ASSERT_EQ(field()->getState(), FieldState::Missed);
     frames(10); // the hand-over is 80 frames away
     const eng::Vec2 heroAt = hero()->getPosition();
     const float fieldY = field()->getPositionY();

@@ -1,4 +1,5 @@
 // The play field on the real world: rest, launch, items, landing, bombs, outcome hand-over.
+#include "Haikei1.h"
 #include "gameplay_fixture.h"
 
 namespace gameplay {
@@ -25,7 +26,7 @@ TEST_F(GameplayTest, HeroAtRestNeverMovesNorEndsTheRun) {
         EXPECT_EQ(hero()->getPosition(), rest);
         EXPECT_NEAR(rest.x, 160, 1e-3);
         EXPECT_NEAR(rest.y, 40, 0.5);
-        EXPECT_EQ(field()->getState(), 0);
+        EXPECT_EQ(field()->getState(), FieldState::Playing);
         EXPECT_EQ(field()->getPositionY(), 80);
         EXPECT_EQ(BackImage::getInstance()->getPosition(), eng::Vec2(0, 80));
         EXPECT_EQ(hero()->getFire()->getScale(), 0);
@@ -45,11 +46,11 @@ TEST_F(GameplayTest, RestingContactIsNeverALandingWhenTheFirstPressComes) {
         sounds.clear();
         field()->btnRight();
         frames(10);
-        EXPECT_EQ(field()->getState(), 0);
+        EXPECT_EQ(field()->getState(), FieldState::Playing);
         EXPECT_EQ(sounds, Sounds{"fire00.wav"});
         EXPECT_GT(hero()->getPositionY(), 60) << "off the ground";
         // Coming back down is a landing as before.
-        ASSERT_TRUE(runUntil([&] { return field()->getState() != 0; }));
+        ASSERT_TRUE(runUntil([&] { return field()->getState() != FieldState::Playing; }));
         EXPECT_TRUE(field()->getIsLanded());
         EXPECT_EQ(sounds, (Sounds{"fire00.wav", "fm007.wav"}));
     }
@@ -87,24 +88,25 @@ TEST_F(GameplayTest, FirstPressLaunchesOnceLaterPressesOnlySteer) {
 
 TEST_F(GameplayTest, FireItemRaisesTheClimbOnlyWhenSlower) {
     struct Case {
-        int kind;
+        ItemKind kind;
         float vy;       // climbing speed when the item is reached
         float expectVy; // after the frame that takes it
         const char* sound;
     };
     const Case cases[] = {
-        {1, 30, 30, "fire00.wav"}, // already faster: kept, and the sound still plays
-        {2, 30, 35, "fire01.wav"},
-        {1, 10, 25, "fire00.wav"},
-        {2, 40, 40, "fire01.wav"},
+        {ItemKind::Fire, 30, 30, "fire00.wav"}, // already faster: kept, and the sound still plays
+        {ItemKind::StrongFire, 30, 35, "fire01.wav"},
+        {ItemKind::Fire, 10, 25, "fire00.wav"},
+        {ItemKind::StrongFire, 40, 40, "fire01.wav"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("kind " + std::to_string(c.kind) + " at " + std::to_string(c.vy));
+        SCOPED_TRACE("kind " + std::to_string(static_cast<int>(c.kind)) + " at " +
+                     std::to_string(c.vy));
         start(1);
         launch();
         setVelocity(3, c.vy + 0.5f);
         const eng::Vec2 at = hero()->getPosition() + eng::Vec2(0, 10);
-        c.kind == 1 ? field()->createEnergy1(at.x, at.y) : field()->createEnergy2(at.x, at.y);
+        field()->createItem(c.kind, at.x, at.y);
         Energy* item = field()->getEnergies().back().get();
         sounds.clear();
         frames();
@@ -123,8 +125,8 @@ TEST_F(GameplayTest, TwoItemsInTheBoxAreBothTakenInCreationOrder) {
     launch();
     setVelocity(0, 10.5f);
     const eng::Vec2 at = hero()->getPosition();
-    field()->createEnergy2(at.x + 5, at.y + 10);
-    field()->createEnergy1(at.x - 5, at.y + 8);
+    field()->createItem(ItemKind::StrongFire, at.x + 5, at.y + 10);
+    field()->createItem(ItemKind::Fire, at.x - 5, at.y + 8);
     sounds.clear();
     frames();
     EXPECT_EQ(sounds, (Sounds{"fire01.wav", "fire00.wav"}));
@@ -139,9 +141,9 @@ TEST_F(GameplayTest, TwoItemsInTheBoxAreBothTakenInCreationOrder) {
 TEST_F(GameplayTest, LandingAfterLaunchIsAMissAndHoldsTheHeroStill) {
     start(1);
     launch();
-    ASSERT_TRUE(runUntil([&] { return field()->getState() != 0; }));
+    ASSERT_TRUE(runUntil([&] { return field()->getState() != FieldState::Playing; }));
     const long missFrame = frame;
-    EXPECT_EQ(field()->getState(), 1);
+    EXPECT_EQ(field()->getState(), FieldState::Missed);
     EXPECT_TRUE(field()->getIsLanded());
     EXPECT_EQ(hero()->imageName(), "player_none.png");
     EXPECT_EQ(sounds, (Sounds{"fire00.wav", "fm007.wav"}));
@@ -171,6 +173,21 @@ TEST_F(GameplayTest, LandingAfterLaunchIsAMissAndHoldsTheHeroStill) {
     EXPECT_EQ(sounds, (Sounds{"fire00.wav", "fm007.wav"}));
 }
 
+// The solver plays fields on no screen: each field hears the contacts of its own world only.
+TEST_F(GameplayTest, AFieldOnNoScreenHearsItsOwnLanding) {
+    start(1);
+    eng::RefPtr<Haikei1> other(Haikei1::create(1));
+    ASSERT_TRUE(other);
+    other->btnRight();
+    other->btnCancel();
+    for (int i = 0; i < 600 && other->getState() == FieldState::Playing; ++i)
+        other->update(field_rules::kStep);
+    EXPECT_EQ(other->getState(), FieldState::Missed);
+    EXPECT_TRUE(other->getIsLanded());
+    EXPECT_EQ(field()->getState(), FieldState::Playing);
+    EXPECT_FALSE(field()->getIsLanded());
+}
+
 TEST_F(GameplayTest, BombThrowsTheHeroAwayAndMisses) {
     struct Case {
         float dx; // bomb x relative to the hero
@@ -183,7 +200,7 @@ TEST_F(GameplayTest, BombThrowsTheHeroAwayAndMisses) {
         std::vector<std::string> logs;
         int sink = eng::addLogSink([&](const std::string& l) { logs.push_back(l); });
         const eng::Vec2 at = hero()->getPosition() + eng::Vec2(c.dx, 0);
-        field()->createBomb(at.x, at.y);
+        field()->createItem(ItemKind::Bomb, at.x, at.y);
         sounds.clear();
         frames();
         eng::removeLogSink(sink);
@@ -191,7 +208,7 @@ TEST_F(GameplayTest, BombThrowsTheHeroAwayAndMisses) {
         EXPECT_EQ(hero()->isFlippedX(), c.mirrored);
         EXPECT_EQ(hero()->imageName(), "player_bomb.png");
         EXPECT_FALSE(hero()->getFire()->isFlippedX()) << "the jet is neither mirrored nor moved";
-        EXPECT_EQ(field()->getState(), 1);
+        EXPECT_EQ(field()->getState(), FieldState::Missed);
         EXPECT_EQ(sounds, (Sounds{"bom17_b.wav", "fm007.wav"}));
         EXPECT_EQ(particleSystems(field()), 2);
         char expected[64];
@@ -207,14 +224,14 @@ TEST_F(GameplayTest, BombAfterAClearBlastsButTheRunStaysCleared) {
     start(1);
     field()->createGoal(20); // the resting hero (y 40) is above it
     frames();
-    ASSERT_EQ(field()->getState(), 2);
+    ASSERT_EQ(field()->getState(), FieldState::Cleared);
     EXPECT_EQ(sounds, Sounds{"power32.wav"});
     EXPECT_TRUE(Manager::getInstance()->getMojiGoal()->isVisible());
 
     const eng::Vec2 at = hero()->getPosition() + eng::Vec2(-10, 0);
-    field()->createBomb(at.x, at.y);
+    field()->createItem(ItemKind::Bomb, at.x, at.y);
     frames();
-    EXPECT_EQ(field()->getState(), 2);
+    EXPECT_EQ(field()->getState(), FieldState::Cleared);
     EXPECT_EQ(sounds, (Sounds{"power32.wav", "bom17_b.wav"}));
     EXPECT_EQ(hero()->imageName(), "player_bomb.png");
     EXPECT_EQ(velocity(), eng::Vec2(10, 5));
@@ -230,8 +247,8 @@ TEST_F(GameplayTest, OneMissWhenBombLandingAndCallsAllReportIt) {
     start(1);
     launch();
     frames(); // off the ground: a bomb just above where he will come down
-    field()->createBomb(160, 20);
-    ASSERT_TRUE(runUntil([&] { return field()->getState() != 0; }));
+    field()->createItem(ItemKind::Bomb, 160, 20);
+    ASSERT_TRUE(runUntil([&] { return field()->getState() != FieldState::Playing; }));
     const long missFrame = frame;
     EXPECT_EQ(field()->getBombs().back()->getIsGet(), 1);
     frames(60); // the kick is spent, he is back on the ground
@@ -270,10 +287,10 @@ TEST_F(GameplayTest, SnapshotOfAFirstPressBeforeAnyStepRestoresNoLanding) {
     Haikei::Snapshot s;
     ASSERT_TRUE(field()->takeSnapshot(s));
     frames(30); // off the ground by now
-    ASSERT_EQ(field()->getState(), 0);
+    ASSERT_EQ(field()->getState(), FieldState::Playing);
     field()->restoreSnapshot(s);
     frames(10);
-    EXPECT_EQ(field()->getState(), 0);
+    EXPECT_EQ(field()->getState(), FieldState::Playing);
     EXPECT_GT(hero()->getPositionY(), 60);
 }
 

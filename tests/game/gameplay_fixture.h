@@ -16,6 +16,11 @@
 #include <string>
 #include <vector>
 
+// Failures name the state.
+inline void PrintTo(FieldState s, std::ostream* os) {
+    *os << (s == FieldState::Playing ? "Playing" : s == FieldState::Missed ? "Missed" : "Cleared");
+}
+
 namespace gameplay {
 
 class GameplayTest : public testing_support::GameTest {

@@ -139,7 +139,7 @@ TEST_F(GameplayTest, GivingUpAfterAClearKeepsTheUnlockAndChangesTheScreenOnce) {
         start(1);
         field()->createGoal(20);
         frames(); // cleared: the hand-over is 1.7 s away
-        ASSERT_EQ(field()->getState(), 2);
+        ASSERT_EQ(field()->getState(), FieldState::Cleared);
         EXPECT_EQ(savedNo(), 2) << "saved at the clear: a closed window keeps it too";
         frames(wait);
         layer()->stop();
@@ -167,14 +167,14 @@ TEST_F(GameplayTest, PlayingOnlyWhileAGameScreenIsTheRunningScene) {
 TEST_F(GameplayTest, LeavingTheScreenFreesItAndItsInstances) {
     // Warm the texture cache, then compare a second visit against the first.
     start(5);
-    layer()->goLayer(1);
+    layer()->goLayer(NextScreen::Result);
     frames(80); // fade, pool, and the title's pictures decoded ahead after the fade
     const long baseline = eng::Ref::liveObjects();
 
     eng::Director::getInstance()->replaceScene(GameLayer::scene(5), 0);
     frames(5);
     EXPECT_NE(GameLayer::getInstance(), nullptr);
-    layer()->goLayer(1);
+    layer()->goLayer(NextScreen::Result);
     frames(80); // as above
     EXPECT_EQ(GameLayer::getInstance(), nullptr);
     EXPECT_EQ(Manager::getInstance(), nullptr);
@@ -213,6 +213,9 @@ TEST_F(GameplayTest, HudHighlightsAndBanners) {
 TEST_F(GameplayTest, PlayerFlameAndPoses) {
     start(1);
     Player* p = hero();
+    // Items are taken by the picture's box; the solver plans with its size.
+    EXPECT_EQ(p->getBoundingBox().size,
+              eng::Size(field_rules::kHeroWidth, field_rules::kHeroHeight));
     struct Case {
         float vy, scale;
     };
@@ -231,10 +234,10 @@ TEST_F(GameplayTest, PlayerFlameAndPoses) {
     EXPECT_EQ(p->imageName(), "player_jump.png");
     EXPECT_FLOAT_EQ(p->getFire()->getScale(), 1.2f);
 
-    Energy* bomb = Energy::create(3);
+    Energy* bomb = Energy::create(ItemKind::Bomb);
     ASSERT_NE(bomb, nullptr);
     EXPECT_EQ(bomb->imageName(), "game_energy_3.png");
-    EXPECT_EQ(bomb->getType(), 3);
+    EXPECT_EQ(bomb->getType(), ItemKind::Bomb);
     bomb->pickUp();
     bomb->pickUp();
     EXPECT_EQ(bomb->getIsGet(), 1);

@@ -33,13 +33,13 @@ TEST_F(GameplayTest, SkyHalvesAreHeldOnlyNearTheViewAndDrawnAsBefore) {
     launch();
     frames();
     placeHeroAfterStep(2700, 30);
-    for (int i = 0; i < 60 && field()->getState() == 0; ++i) {
+    for (int i = 0; i < 60 && field()->getState() == FieldState::Playing; ++i) {
         frames();
         setVelocity(0, 30);
         ASSERT_FALSE(cached(1)) << "frame " << frame;
         ASSERT_TRUE(held(0));
     }
-    ASSERT_EQ(field()->getState(), 2);
+    ASSERT_EQ(field()->getState(), FieldState::Cleared);
 
     // With no goal in the way, the climb decodes the upper half before it is made, and makes
     // it before its edge comes on screen.

@@ -58,9 +58,9 @@ TEST_F(PromptTest, YesOpensThisGamesStorePageAndNoOpensNothing) {
         EXPECT_EQ(count(), 4 + c.added);
         // Neither answer makes a sound.
         if (c.opens) {
-            EXPECT_EQ(events, (std::vector<std::string>{
-                                  "host showBrowser https://play.example.com/store/apps/"
-                                  "details?id=com.skyvoltgames.skyvolt&hl=ja"}));
+            EXPECT_EQ(events,
+                      (std::vector<std::string>{"host openPage https://play.example.com/store/apps/"
+                                                "details?id=com.skyvoltgames.skyvolt&hl=ja"}));
         } else {
             EXPECT_TRUE(events.empty());
         }
@@ -82,7 +82,7 @@ TEST_F(PromptTest, StripBeneathThePromptGetsNoTouches) {
     frames(1);
     EXPECT_EQ(events, (std::vector<std::string>{
                           "sound cursor27.wav",
-                          "host showBrowser "
+                          "host openPage "
                           "https://play.example.com/store/apps/details?id=com.skyvoltgames."
                           "hoshi_catch"}));
 }

@@ -262,7 +262,7 @@ TEST_F(PromoTest, NetworkDownShowsTheBuiltInIconsWithTheirStorePages) {
             frames(1);
             std::string shortName = images[i].substr(0, images[i].size() - 4);
             EXPECT_EQ(events, (Names{"sound cursor27.wav",
-                                     "host showBrowser https://play.example.com/store/apps/"
+                                     "host openPage https://play.example.com/store/apps/"
                                      "details?id=com.skyvoltgames." +
                                          shortName}));
         }

@@ -170,7 +170,7 @@ TEST_F(TileTest, TapPlaysTheClickThenOpensTheLinkAsListed) {
     EXPECT_TRUE(events.empty()) << "nothing before the finger lifts";
     engine->touch(eng::TouchPhase::Ended, 1, at);
     frames(1);
-    EXPECT_EQ(events, (std::vector<std::string>{"sound cursor27.wav", "host showBrowser " + link}));
+    EXPECT_EQ(events, (std::vector<std::string>{"sound cursor27.wav", "host openPage " + link}));
 }
 
 // A 21-character title ran off the strip and over the next caption, and 96 bytes of "W" made a

@@ -145,7 +145,7 @@ TEST_F(ClearTest, TitleButtonClicksAndLeavesAtOnceEvenMidFlight) {
 TEST_F(ClearTest, EveryShareTapSendsOneShareAndStays) {
     showClear();
     for (int i = 0; i < 3; ++i) tapOn(menu->getChildren()[1]);
-    const HostCall share{"btnTweete", {SHARE_TEXT_CLEAR, "Retina/twitter_clear.png"}};
+    const HostCall share{"share", {SHARE_TEXT_CLEAR, "Retina/twitter_clear.png"}};
     EXPECT_EQ(calls, std::vector<HostCall>(3, share));
     EXPECT_TRUE(sounds.empty()) << "the share button makes no sound";
     EXPECT_TRUE(scenes.empty());

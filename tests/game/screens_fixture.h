@@ -3,6 +3,7 @@
 #pragma once
 #include "DBWrapper.h"
 #include "GameTest.h"
+#include "RecordingHost.h"
 #include "UserTable.h"
 #include "eng/Engine.h"
 #include <gtest/gtest.h>
@@ -12,32 +13,7 @@
 
 namespace screens {
 
-struct HostCall {
-    std::string method;
-    std::vector<std::string> args;
-    bool operator==(const HostCall& o) const { return method == o.method && args == o.args; }
-};
-
-inline std::ostream& operator<<(std::ostream& os, const HostCall& c) {
-    os << c.method << "(";
-    for (size_t i = 0; i < c.args.size(); ++i) os << (i ? ", " : "") << '"' << c.args[i] << '"';
-    return os << ")";
-}
-
-class RecordingHost : public eng::Host {
-  public:
-    explicit RecordingHost(std::vector<HostCall>* calls, bool found)
-        : calls_(calls), found_(found) {}
-    bool callStaticVoid(const std::string&, const std::string& method, const std::string&,
-                        const std::vector<std::string>& args) override {
-        if (found_) calls_->push_back({method, args});
-        return found_;
-    }
-
-  private:
-    std::vector<HostCall>* calls_;
-    bool found_;
-};
+using HostCall = testing_support::RecordingHost::Call;
 
 struct SceneStart {
     std::string layer;
@@ -52,7 +28,7 @@ class ScreensTest : public testing_support::GameTest {
         // Nothing listens there: the title's icon download fails at once instead of resolving
         // an outside name.
         eng::Settings::getInstance().set("icon_list_url", "http://127.0.0.1:9/list_android.txt");
-        eng::Host::install(std::make_unique<RecordingHost>(&calls, true));
+        eng::Host::install(std::make_unique<testing_support::RecordingHost>(&calls));
         eng::Director::getInstance()->setSceneObserver([this](eng::Scene* s, float fade) {
             std::string layer;
             if (s && !s->getChildren().empty()) layer = s->getChildren().front()->className();

@@ -27,7 +27,7 @@ class ResultTest : public ScreensTest {
 
 TEST_F(ResultTest, BackgroundThenNoAndYesSideBySideAndTheHostShowsItsViews) {
     showResult(7);
-    EXPECT_EQ(builtCalls, (std::vector<HostCall>{{"showAllJNI", {}}}));
+    EXPECT_EQ(builtCalls, (std::vector<HostCall>{{"showExtraViews", {}}}));
     EXPECT_TRUE(builtSounds.empty());
     const auto& kids = result->getChildren();
     ASSERT_EQ(kids.size(), 2u);
@@ -63,7 +63,7 @@ TEST_F(ResultTest, EveryExitClicksHidesTheViewsAndFades) {
             engine->key(how == "back key" ? 6 : static_cast<int>(eng::KeyCode::Enter));
         frames(1);
         EXPECT_EQ(sounds, std::vector<std::string>{SOUND_CLICK});
-        EXPECT_EQ(calls, (std::vector<HostCall>{{"hideAllJNI", {}}}));
+        EXPECT_EQ(calls, (std::vector<HostCall>{{"hideExtraViews", {}}}));
         ASSERT_EQ(scenes.size(), 1u);
         EXPECT_EQ(scenes[0].layer, c.leadsTo);
         EXPECT_FLOAT_EQ(scenes[0].fade, 0.5f);
@@ -75,8 +75,8 @@ TEST_F(ResultTest, EveryExitClicksHidesTheViewsAndFades) {
     }
 }
 
-TEST_F(ResultTest, WorksWhenTheHostLacksTheMethods) {
-    eng::Host::install(std::make_unique<RecordingHost>(&calls, false));
+TEST_F(ResultTest, WorksWithoutAHost) {
+    eng::Host::install(nullptr);
     showResult(3);
     tapOn(yesItem());
     ASSERT_EQ(scenes.size(), 1u);

@@ -65,8 +65,8 @@ TEST_F(TitleTest, EveryButtonClicksOnceThenActs) {
     } cases[] = {
         {0, 0, "SelectLayer", {}},
         {1, 0, "HelpLayer", {}},
-        {1, 1, "", {{"showBrowser", {devPage}}}},
-        {1, 2, "", {{"btnTweete", {SHARE_TEXT_TITLE, "Retina/twitter_title.png"}}}},
+        {1, 1, "", {{"openPage", {devPage}}}},
+        {1, 2, "", {{"share", {SHARE_TEXT_TITLE, "Retina/twitter_title.png"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("button ") + std::to_string(c.menu) + "/" +
@@ -88,7 +88,7 @@ TEST_F(TitleTest, EveryButtonClicksOnceThenActs) {
 
 TEST_F(TitleTest, UnknownCodeOnlyClicks) {
     showTitle();
-    title->touchBtn(2);
+    title->touchBtn(static_cast<TitleLayer::Button>(99)); // no button of the title
     frames(1);
     EXPECT_EQ(sounds, std::vector<std::string>{SOUND_CLICK});
     EXPECT_TRUE(calls.empty());

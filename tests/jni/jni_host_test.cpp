@@ -101,13 +101,13 @@ class JniHostTest : public testing::Test {
 
 TEST_F(JniHostTest, EachCallReachesTheHostWithItsExactStrings) {
     ASSERT_TRUE(eng::Settings::getInstance().set("share_url", "https://skyvolt.example/p/"));
-    NativeBridge::btnTweete(SHARE_TEXT_TITLE.c_str(), "Retina/twitter_title.png");
-    NativeBridge::btnTweete(SHARE_TEXT_CLEAR.c_str(), "Retina/twitter_clear.png");
+    NativeBridge::share(SHARE_TEXT_TITLE.c_str(), "Retina/twitter_title.png");
+    NativeBridge::share(SHARE_TEXT_CLEAR.c_str(), "Retina/twitter_clear.png");
     // A link from the network: an emoji (outside the BMP) and a stray byte.
-    NativeBridge::showBrowser("https://x.example/\xF0\x9F\x9A\x80?q=\xFF&r=1");
-    NativeBridge::showAll();
-    NativeBridge::hideAll();
-    NativeBridge::showAll();
+    NativeBridge::openPage("https://x.example/\xF0\x9F\x9A\x80?q=\xFF&r=1");
+    NativeBridge::showExtraViews();
+    NativeBridge::hideExtraViews();
+    NativeBridge::showExtraViews();
 
     const std::vector<std::u16string> expected = {
         u"btnTweete\u0001ゲームアプリ【ポムくんのフワリン】\nhttps://skyvolt.example/p/\n#ポムくん"
@@ -130,14 +130,14 @@ TEST_F(JniHostTest, MissingClassOrMethodDoesNothingLogsOneLineAndLeavesNoExcepti
         void (*call)();
         const char* line;
     } cases[] = {
-        {"skyvolt/test/NoSuchHost", [] { NativeBridge::showAll(); },
+        {"skyvolt/test/NoSuchHost", [] { NativeBridge::showExtraViews(); },
          "JNI: no class skyvolt/test/NoSuchHost"},
-        {"skyvolt/test/BareHost", [] { NativeBridge::hideAll(); },
+        {"skyvolt/test/BareHost", [] { NativeBridge::hideExtraViews(); },
          "JNI: no static method hideAllJNI()V in skyvolt/test/BareHost"},
-        {"skyvolt/test/BareHost", [] { NativeBridge::btnTweete("t", "i.png"); },
+        {"skyvolt/test/BareHost", [] { NativeBridge::share("t", "i.png"); },
          "JNI: no static method btnTweete(Ljava/lang/String;Ljava/lang/String;)V in "
          "skyvolt/test/BareHost"},
-        {"not a class name", [] { NativeBridge::showBrowser("https://x.example/"); },
+        {"not a class name", [] { NativeBridge::openPage("https://x.example/"); },
          "JNI: no class not a class name"},
     };
     for (const Case& c : cases) {
@@ -149,13 +149,13 @@ TEST_F(JniHostTest, MissingClassOrMethodDoesNothingLogsOneLineAndLeavesNoExcepti
     }
     // The bridge is whole afterwards.
     useHostClass("skyvolt/test/TestHost");
-    NativeBridge::showAll();
+    NativeBridge::showExtraViews();
     EXPECT_EQ(takeCalls(env), std::vector<std::u16string>{u"showAllJNI"});
     EXPECT_EQ(takeOutput(), "");
 }
 
 TEST_F(JniHostTest, ASignatureThatIsNotAllStringsOrDoesNotFitTheArgumentsIsRefused) {
-    eng::Host* host = eng::Host::get();
+    eng::jni::JniHost host(jvm());
     for (auto [signature, args] : std::vector<std::pair<std::string, std::vector<std::string>>>{
              {"(I)V", {"1"}},
              {"(Ljava/lang/String;)V", {}},
@@ -163,7 +163,8 @@ TEST_F(JniHostTest, ASignatureThatIsNotAllStringsOrDoesNotFitTheArgumentsIsRefus
              {"()I", {}},
              {"(Ljava/lang/String;", {"a"}}}) {
         LogCapture log;
-        EXPECT_FALSE(host->callStaticVoid("skyvolt/test/TestHost", "showBrowser", signature, args))
+        EXPECT_FALSE(
+            host.callStaticVoid("skyvolt/test/TestHost", {"showBrowser", signature.c_str()}, args))
             << signature;
         EXPECT_EQ(log.lines().size(), 1u) << signature;
     }
@@ -172,10 +173,10 @@ TEST_F(JniHostTest, ASignatureThatIsNotAllStringsOrDoesNotFitTheArgumentsIsRefus
 
 TEST_F(JniHostTest, AHostThatThrowsIsClearedAndTheGameGoesOn) {
     LogCapture log;
-    NativeBridge::showBrowser("throw");
+    NativeBridge::openPage("throw");
     EXPECT_FALSE(env->ExceptionCheck());
     EXPECT_TRUE(log.contains("JNI: exception in showBrowser"));
-    NativeBridge::showBrowser("https://x.example/");
+    NativeBridge::openPage("https://x.example/");
     EXPECT_EQ(takeCalls(env), std::vector<std::u16string>{u"showBrowser\u0001https://x.example/"});
     EXPECT_EQ(takeOutput(), "");
 }
@@ -185,7 +186,7 @@ TEST_F(JniHostTest, AThreadTheVmDoesNotKnowIsAttached) {
         std::thread t([] {
             void* e = nullptr;
             EXPECT_EQ(jvm()->GetEnv(&e, JNI_VERSION_1_8), JNI_EDETACHED);
-            NativeBridge::hideAll();
+            NativeBridge::hideExtraViews();
         });
         t.join();
     }
@@ -204,54 +205,32 @@ TEST_F(JniHostTest, NoLocalReferenceIsLeftOverAThousandCalls) {
     ASSERT_EQ(env->PushLocalFrame(16), 0);
     for (int i = 0; i < 1000; ++i) {
         useHostClass("skyvolt/test/TestHost");
-        NativeBridge::btnTweete(SHARE_TEXT_TITLE.c_str(), "Retina/twitter_title.png");
-        NativeBridge::showBrowser("https://x.example/\xF0\x9F\x9A\x80\xFF");
-        NativeBridge::showAll();
-        NativeBridge::hideAll();
+        NativeBridge::share(SHARE_TEXT_TITLE.c_str(), "Retina/twitter_title.png");
+        NativeBridge::openPage("https://x.example/\xF0\x9F\x9A\x80\xFF");
+        NativeBridge::showExtraViews();
+        NativeBridge::hideExtraViews();
         useHostClass("skyvolt/test/BareHost");
-        NativeBridge::showAll();
+        NativeBridge::showExtraViews();
         useHostClass("skyvolt/test/NoSuchHost");
-        NativeBridge::showAll();
+        NativeBridge::showExtraViews();
     }
     env->PopLocalFrame(nullptr);
     EXPECT_EQ(takeOutput(), "");
     EXPECT_EQ(takeCalls(env).size(), 4000u);
 }
 
-// The names and signatures the game's bridge uses are those of the host activity's methods.
-class CallShape : public eng::Host {
-  public:
-    explicit CallShape(std::vector<std::pair<std::string, std::string>>* out) : out_(out) {}
-    bool callStaticVoid(const std::string& cls, const std::string& method,
-                        const std::string& signature, const std::vector<std::string>&) override {
-        hostClass = cls;
-        out_->push_back({method, signature});
-        return true;
-    }
-    static inline std::string hostClass;
-
-  private:
-    std::vector<std::pair<std::string, std::string>>* out_;
-};
-
-TEST(AndroidHost, TheBridgesMethodsExistOnTheActivityWithTheirSignatures) {
+// The names and signatures the host calls are those of the host activity's methods.
+TEST(AndroidHost, TheHostsMethodsExistOnTheActivityWithTheirSignatures) {
     JNIEnv* env = mainEnv();
     ASSERT_NE(env, nullptr);
     declareSettings(); // the built-in host class, as shipped
-    std::vector<std::pair<std::string, std::string>> calls;
-    eng::Host::install(std::make_unique<CallShape>(&calls));
-    NativeBridge::showBrowser("u");
-    NativeBridge::showAll();
-    NativeBridge::hideAll();
-    NativeBridge::btnTweete("t", "i");
-    eng::Host::install(nullptr);
-    ASSERT_EQ(calls.size(), 4u);
+    const std::string activityClass = eng::Settings::getInstance().get("host_class");
 
-    jclass activity = env->FindClass(CallShape::hostClass.c_str());
-    ASSERT_NE(activity, nullptr) << CallShape::hostClass << " is not the activity's class";
-    for (auto& [method, signature] : calls) {
-        EXPECT_NE(env->GetStaticMethodID(activity, method.c_str(), signature.c_str()), nullptr)
-            << method << signature;
+    jclass activity = env->FindClass(activityClass.c_str());
+    ASSERT_NE(activity, nullptr) << activityClass << " is not the activity's class";
+    for (const auto& m : eng::jni::JniHost::methods()) {
+        EXPECT_NE(env->GetStaticMethodID(activity, m.name, m.signature), nullptr)
+            << m.name << m.signature;
         env->ExceptionClear();
     }
     env->DeleteLocalRef(activity);

@@ -394,6 +394,11 @@ class WebTest(unittest.TestCase):
         """Until each of the four slots shows its (reddish) downloaded picture."""
         from PIL import ImageStat
         deadline = time.time() + 30
+        # Page.navigate returns before the new document exists; on a loaded machine the first
+        # look can find no canvas yet.
+        while not page.eval("!!document.getElementById('canvas')"):
+            self.assertLess(time.time(), deadline, "the page never showed its canvas")
+            time.sleep(0.1)
         while True:
             means = [ImageStat.Stat(self.slot_crop(page, slot, 43, 40, 40, "tile.png")).mean
                      for slot in range(4)]

@@ -1,5 +1,6 @@
 #include "Solver.h"
 #include "Energy.h"
+#include "FieldRules.h"
 #include "Haikei1.h"
 #include "Player.h"
 #include "eng/Engine.h"
@@ -13,10 +14,10 @@
 
 namespace solver {
 
+using namespace field_rules;
+
 namespace {
-constexpr float kStep = 1.0f / 60.0f;
-constexpr float kPixelsPerMetre = 32;
-constexpr float kGravityPx = 30 * kPixelsPerMetre;
+constexpr float kGravityPx = kGravity * kPixelsPerMetre;
 
 // Touch points of the two halves of the control band, as a player's thumbs would press them.
 constexpr int kLeftId = 1, kRightId = 2;
@@ -47,17 +48,10 @@ void Run::frame(Control c) {
     field_->update(kStep);
     ++frames_;
     if (field_->getPlayerBody()->GetLinearVelocity().y > 0) maxY_ = std::max(maxY_, heroY());
-    // The game hears of a landing through its screen's contact listener, which a field without
-    // a screen lacks: a contact with the ground that begins after the launch is the miss.
-    bool ground = false;
-    for (b2ContactEdge* e = field_->getPlayerBody()->GetContactList(); e; e = e->next)
-        if (e->other == field_->getJimenBody() && e->contact->IsTouching()) ground = true;
-    if (ground && !onGround_ && !field_->getIsFirst()) landed_ = true;
-    onGround_ = ground;
 }
 
-int Run::state() const {
-    return landed_ && field_->getState() == 0 ? 1 : field_->getState();
+FieldState Run::state() const {
+    return field_->getState();
 }
 float Run::heroX() const {
     return field_->getPlayer()->getPositionX();
@@ -79,7 +73,7 @@ std::vector<Run::Item> Run::items() const {
 }
 
 bool Run::save(State& out) const {
-    if (landed_ || !field_->takeSnapshot(out.field)) return false;
+    if (!field_->takeSnapshot(out.field)) return false;
     out.held = held_;
     out.frames = frames_;
     out.maxY = maxY_;
@@ -88,8 +82,6 @@ bool Run::save(State& out) const {
 
 void Run::load(const State& s) {
     field_->restoreSnapshot(s.field);
-    // A saved state touches nothing.
-    onGround_ = landed_ = false;
     held_ = s.held;
     frames_ = s.frames;
     maxY_ = s.maxY;
@@ -129,7 +121,9 @@ std::vector<Control> block(Control last, Control a, int k) {
 // reach in time with the steering speed (bombs aside: the beam weeds those out). Prefers the
 // states with the most time to spare for that item.
 double value(const Run& r) {
-    constexpr double kSide = 8 * kPixelsPerMetre, kHalfW = 16, kHalfH = 22;
+    constexpr double kSide = kSideSpeed * kPixelsPerMetre;
+    // The hero's half box, a little inside the picture's: a plan never counts on a graze.
+    constexpr double kHalfW = kHeroWidth / 2 - 0.5, kHalfH = kHeroHeight / 2 - 1;
     const double y = r.heroY(), x = r.heroX(), v = r.vy() * kPixelsPerMetre;
     double best = y + std::max(0.0, v) * std::max(0.0, v) / (2 * kGravityPx);
     // Below the lowest point the camera allows, the run is missed.
@@ -142,7 +136,7 @@ double value(const Run& r) {
         const double t = (v + std::sqrt(disc)) / kGravityPx;
         const double spare = kSide * t - (std::abs(e.x - x) - kHalfW);
         if (t < 0 || spare < 0) continue;
-        const double boost = (e.kind == 1 ? 25 : 35) * kPixelsPerMetre;
+        const double boost = climbSpeed(e.kind) * kPixelsPerMetre;
         best = std::max(best, e.y + boost * boost / (2 * kGravityPx) + std::min(spare, 60.0) / 20);
     }
     return best;
@@ -164,6 +158,80 @@ void resume(std::unique_ptr<Run>& run, int stage, const Node& n, long& counter) 
 
 } // namespace
 
+namespace {
+
+// The controls that may follow a node: a side, or, once launched, letting go too.
+std::vector<Control> choices(const Node& n) {
+    std::vector<Control> acts{Left, Right};
+    if (launched(n.controls)) acts.insert(acts.begin(), None);
+    return acts;
+}
+
+// One block of `act` after the node `p`, played on `run` into `c`. True when `c` goes on in the
+// beam; a clear that plays the same from frame 0 solves the stage into `res`.
+bool grow(std::unique_ptr<Run>& run, const Options& o, const Node& p, Control act,
+          Run::State& scratch, Result& res, Node& c) {
+    resume(run, o.stage, p, res.simulatedFrames);
+    c.controls = p.controls;
+    c.base = p.base;
+    bool fresh = false;
+    for (Control f : block(p.controls.back(), act, o.step)) {
+        run->frame(f);
+        c.controls.push_back(f);
+        ++res.simulatedFrames;
+        if (run->state() != FieldState::Playing) break;
+        // The latest exact state; a failed save leaves the last one.
+        fresh = run->save(scratch) || fresh;
+    }
+    if (run->state() == FieldState::Cleared) {
+        // Accepted only if it clears the same way from frame 0.
+        const int clear = run->frameCount() - 1;
+        if (replay(o.stage, c.controls) == clear) {
+            res.solved = true;
+            res.clearFrame = clear;
+            res.controls = std::move(c.controls);
+            return false;
+        }
+        ++res.rejected;
+        eng::log("solver: stage %d run found at frame %d does not replay", o.stage, clear);
+        return false;
+    }
+    if (run->state() != FieldState::Playing) return false;
+    if (fresh) c.base = std::make_shared<const Run::State>(scratch);
+    c.score = value(*run);
+    c.heroX = run->heroX();
+    c.heroY = run->heroY();
+    c.vy = run->vy();
+    c.vx = run->vx();
+    c.taken = run->taken();
+    return true;
+}
+
+// The next beam: the best children, distinct states spread across the width, so that one dead
+// end cannot swallow the whole beam.
+std::vector<Node> select(std::vector<Node> children, int width) {
+    std::sort(children.begin(), children.end(),
+              [](const Node& a, const Node& b) { return a.score > b.score; });
+    std::set<std::tuple<int, int, int, int>> seen;
+    std::map<int, int> perColumn;
+    const int columnCap = std::max(2, width / 4);
+    std::vector<Node> beam;
+    for (Node& c : children) {
+        auto key = std::make_tuple(
+            static_cast<int>(std::lround(c.heroX / 2)), static_cast<int>(std::lround(c.heroY / 2)),
+            static_cast<int>(std::lround(c.vy * 4)), static_cast<int>(std::lround(c.vx)));
+        if (!seen.insert(key).second) continue;
+        int& n = perColumn[static_cast<int>(c.heroX) / 32];
+        if (n >= columnCap) continue;
+        ++n;
+        beam.push_back(std::move(c));
+        if (static_cast<int>(beam.size()) >= width) break;
+    }
+    return beam;
+}
+
+} // namespace
+
 Result solve(const Options& o) {
     Result res;
     // One field serves every branch of the search; it is restored before each.
@@ -179,68 +247,13 @@ Result solve(const Options& o) {
         while (!beam.empty() && static_cast<int>(beam[0].controls.size()) < o.maxFrames) {
             std::vector<Node> children;
             for (const Node& p : beam) {
-                const Control last = p.controls.back();
-                std::vector<Control> acts{Left, Right};
-                if (launched(p.controls)) acts.insert(acts.begin(), None);
-                for (Control act : acts) {
-                    resume(run, o.stage, p, res.simulatedFrames);
+                for (Control act : choices(p)) {
                     Node c;
-                    c.controls = p.controls;
-                    c.base = p.base;
-                    bool fresh = false;
-                    for (Control f : block(last, act, o.step)) {
-                        run->frame(f);
-                        c.controls.push_back(f);
-                        ++res.simulatedFrames;
-                        if (run->state() != 0) break;
-                        // The latest exact state; a failed save leaves the last one.
-                        fresh = run->save(scratch) || fresh;
-                    }
-                    if (run->state() == 2) {
-                        // Accepted only if it clears the same way from frame 0.
-                        const int clear = run->frameCount() - 1;
-                        if (replay(o.stage, c.controls) == clear) {
-                            res.solved = true;
-                            res.clearFrame = clear;
-                            res.controls = std::move(c.controls);
-                            return res;
-                        }
-                        ++res.rejected;
-                        eng::log("solver: stage %d run found at frame %d does not replay", o.stage,
-                                 clear);
-                        continue;
-                    }
-                    if (run->state() != 0) continue;
-                    if (fresh) c.base = std::make_shared<const Run::State>(scratch);
-                    c.score = value(*run);
-                    c.heroX = run->heroX();
-                    c.heroY = run->heroY();
-                    c.vy = run->vy();
-                    c.vx = run->vx();
-                    c.taken = run->taken();
-                    children.push_back(std::move(c));
+                    if (grow(run, o, p, act, scratch, res, c)) children.push_back(std::move(c));
+                    if (res.solved) return res;
                 }
             }
-            std::sort(children.begin(), children.end(),
-                      [](const Node& a, const Node& b) { return a.score > b.score; });
-            // Keep distinct states and spread them across the width, so one dead end cannot
-            // swallow the whole beam.
-            std::set<std::tuple<int, int, int, int>> seen;
-            std::map<int, int> perColumn;
-            const int columnCap = std::max(2, width / 4);
-            beam.clear();
-            for (Node& c : children) {
-                auto key = std::make_tuple(static_cast<int>(std::lround(c.heroX / 2)),
-                                           static_cast<int>(std::lround(c.heroY / 2)),
-                                           static_cast<int>(std::lround(c.vy * 4)),
-                                           static_cast<int>(std::lround(c.vx)));
-                if (!seen.insert(key).second) continue;
-                int& n = perColumn[static_cast<int>(c.heroX) / 32];
-                if (n >= columnCap) continue;
-                ++n;
-                beam.push_back(std::move(c));
-                if (static_cast<int>(beam.size()) >= width) break;
-            }
+            beam = select(std::move(children), width);
             // Drops the entries of replaced fields (no field here is on a running scene).
             eng::Director::getInstance()->getScheduler()->update(0);
             if (o.verbose && !beam.empty())
@@ -284,8 +297,8 @@ int replay(int stage, const std::vector<Control>& controls) {
     Run run(stage);
     for (Control c : controls) {
         run.frame(c);
-        if (run.state() == 2) return run.frameCount() - 1;
-        if (run.state() != 0) return -1;
+        if (run.state() == FieldState::Cleared) return run.frameCount() - 1;
+        if (run.state() != FieldState::Playing) return -1;
     }
     return -1;
 }

@@ -22,7 +22,7 @@ class Run {
     /// Going from one side straight to the other is the caller's error (release first).
     void frame(Control c);
     int frameCount() const { return frames_; }
-    int state() const;
+    FieldState state() const;
     float heroX() const;
     float heroY() const;
     /// Vertical speed in m/s.
@@ -33,7 +33,7 @@ class Run {
     /// The highest hero height reached while rising (the camera's peak).
     float maxY() const { return maxY_; }
     struct Item {
-        int kind;
+        ItemKind kind;
         float x, y;
         bool taken;
     };
@@ -53,7 +53,6 @@ class Run {
   private:
     Haikei1* field_ = nullptr; // one reference held
     Control held_ = None;
-    bool onGround_ = false, landed_ = false;
     int frames_ = 0;
     float maxY_ = 35;
 };

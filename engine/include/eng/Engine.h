@@ -15,6 +15,7 @@
 #include "eng/Node.h"
 #include "eng/Particles.h"
 #include "eng/Ref.h"
+#include "eng/Residency.h"
 #include "eng/Scene.h"
 #include "eng/Settings.h"
 #include "eng/Sprite.h"

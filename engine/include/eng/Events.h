@@ -109,14 +109,12 @@ class EventDispatcher {
     void addEventListenerWithSceneGraphPriority(EventListener* l, Node* node);
     /// The usual key listener: `onReleased` for every released key while the node is on screen.
     void addKeyReleasedListener(Node* node, std::function<void(KeyCode, Event*)> onReleased);
-    void removeEventListener(EventListener* l);
     void removeEventListenersForTarget(Node* node);
     /// Touch event with one or more touches (one multi-touch event).
     void dispatchTouches(TouchPhase phase, const std::vector<Touch*>& touches);
     void dispatchKey(KeyCode code, bool pressed);
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
-    size_t listenerCount() const;
 
   private:
     struct Round;

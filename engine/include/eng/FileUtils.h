@@ -29,8 +29,6 @@ class FileUtils {
     /// Always ends with '/'.
     std::string getWritablePath() const { return writable_; }
     void setWritablePath(const std::string& dir);
-    /// The per-user data folder when none is given.
-    static std::string defaultWritablePath(const std::string& app);
     /// Called after a save: where the writable folder is only a copy in memory (a browser's),
     /// the runtime's hook writes it through to lasting storage. Nothing to do elsewhere.
     void persistWritable() const {

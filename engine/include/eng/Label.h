@@ -11,9 +11,9 @@ namespace eng {
 enum class TextHAlign { Left, Center, Right };
 enum class TextVAlign { Top, Center, Bottom };
 
-/// Text drawn with an installed font. The font name is resolved through fontconfig
-/// ("Arial-BoldMT" finds a bold sans-serif); text the font cannot show falls back to a
-/// font that covers Japanese.
+/// Text drawn with an installed font. The font name is resolved by the platform (fontconfig on
+/// the desktop: "Arial-BoldMT" finds a bold sans-serif); text the font cannot show falls back
+/// to a font that covers Japanese.
 class Label : public Sprite {
   public:
     static Label* createWithSystemFont(const std::string& text, const std::string& font, float size,
@@ -23,18 +23,20 @@ class Label : public Sprite {
     /// Starts finding and opening the fonts labels will use (name and size, as for
     /// createWithSystemFont, at the current content scale), and their Japanese fallback, on a
     /// thread of its own, so that the first labels only render their glyphs. Labels wait for it.
+    /// Screens do not call it: they say what they need (eng/Residency.h).
     static void prepareFonts(const std::vector<std::pair<std::string, float>>& uses);
     /// Closes every open font on that thread, and unloads the font libraries where they were
     /// loaded late, to give their memory back while no screen makes labels. Labels already made
     /// keep their pictures; a label made later opens its font again (prepareFonts opens them
-    /// ahead). Font names stay resolved.
+    /// ahead). Font names stay resolved. Called by the residency module, as prepareFonts.
     static void releaseFonts();
     /// Makes that thread now (prepareFonts makes it otherwise); it waits idle for work.
     static void startFontThread();
     /// Starts loading the font libraries on that thread, ahead of prepareFonts; `then` runs on
     /// it once they are loaded (or could not be).
     static void loadFontLibraries(std::function<void()> then = {});
-    /// Ends the thread if it is idle; one still at work finishes on its own.
+    /// Ends the thread: the work not yet begun is dropped, the job under way is waited for. A
+    /// later call above makes it again.
     static void stopFontThread();
     void setString(const std::string& text);
     const std::string& getString() const { return text_; }
@@ -57,9 +59,9 @@ class Label : public Sprite {
     int wrappedAlign() const;
     /// Takes the drawn text as the label's picture and size.
     void show(Texture* drawn);
-#ifdef __EMSCRIPTEN__
-    void renderWithBrowser();
-#endif
+    /// Draws the text with the platform's own fonts (the page's browser), for what the font
+    /// files cannot show.
+    void renderWithOwnText();
     std::string text_, font_;
     float size_ = 12;
     Size dimensions_;

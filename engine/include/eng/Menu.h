@@ -46,7 +46,6 @@ class Menu : public Node {
     bool init() override;
     /// Side by side from left to right, `padding` apart, centred on the menu's origin.
     void alignItemsHorizontallyWithPadding(float padding);
-    void alignItemsVerticallyWithPadding(float padding);
     void setEnabled(bool e) { enabled_ = e; }
 
   protected:

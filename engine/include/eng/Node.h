@@ -69,7 +69,6 @@ class Node : public Ref {
     /// Children sorted for drawing: z-order, then insertion order.
     const std::vector<Node*>& getSortedChildren();
     Node* getParent() const { return parent_; }
-    void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZ_; }
 
     // transforms

@@ -4,6 +4,7 @@
 #include "eng/Types.h"
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +52,8 @@ struct RunOptions {
     /// system's); empty: the system store.
     std::string caBundleAsset;
     // Set by the program, not the command line.
+    /// The settings in ini form, read in place of the data folder's settings.ini (a page's own).
+    std::optional<std::string> settingsIni;
     std::string windowTitle = "skyvolt";
     std::string windowIcon; // a picture under the asset root; none when empty
     ThumbControls thumbs;
@@ -137,9 +140,10 @@ class HeadlessEngine {
     bool waitForAnswers_ = true;
 };
 
-/// Runs the game: headless (deterministic frames) or desktop (a window, real time).
-/// `openStage` opens the game screen for a stage number (after the launch sequence).
-/// Returns the process exit status.
-int runGame(const RunOptions& options, Application& app, const std::function<void(int)>& openStage);
+/// Runs the game: headless (deterministic frames), in a window (real time), or in a page. The
+/// script, the settings and the trace are read first, alike on every platform: when one is
+/// refused the game does not start and the status is 2. Returns the process exit status; a
+/// page's returns once the browser runs the frames, and `app` must outlive it.
+int runGame(const RunOptions& options, Application& app);
 
 } // namespace eng

@@ -19,8 +19,6 @@ class Scheduler {
     void unscheduleAllForTarget(Node* target);
     /// Updates in registration order, then due callbacks in registration order.
     void update(float dt);
-    bool isScheduled(const std::string& key, const Node* target) const;
-    size_t pendingCallbacks() const;
 
   private:
     struct Update {

@@ -4,7 +4,6 @@ namespace eng {
 
 namespace {
 Application* g_app = nullptr;
-SurfaceAttributes g_attrs;
 } // namespace
 
 Application::Application() {
@@ -15,12 +14,6 @@ Application::~Application() {
 }
 Application* Application::getInstance() {
     return g_app;
-}
-void Application::setSurfaceAttributes(const SurfaceAttributes& a) {
-    g_attrs = a;
-}
-SurfaceAttributes Application::getSurfaceAttributes() {
-    return g_attrs;
 }
 
 } // namespace eng

@@ -2,9 +2,11 @@
 #include "eng/Http.h"
 #include "eng/Log.h"
 #include "eng/Renderer.h"
+#include "eng/Residency.h"
 #include "eng/Scene.h"
 #include "eng/Texture.h"
 #include "eng/View.h"
+#include <utility>
 
 namespace eng {
 
@@ -167,11 +169,8 @@ void Director::mainLoop(float dt, bool draw) {
     if (afterTick_) afterTick_();
     if (draw) drawScene();
     AutoreleasePool::current().clear();
-    if (screenGone_) {
-        // The screen left is gone with the pool: so are the pictures only it used.
-        screenGone_ = false;
-        TextureCache::getInstance().removeUnused();
-    }
+    // The screen left is gone with the pool: what only it held can go too.
+    residency::frameDone(std::exchange(screenGone_, false), isTransitioning());
     ++frames_;
 }
 

@@ -22,12 +22,6 @@ void EventDispatcher::addKeyReleasedListener(Node* node,
     l->release();
 }
 
-void EventDispatcher::removeEventListener(EventListener* l) {
-    for (auto& p : listeners_)
-        if (p.get() == l) p->removed_ = true;
-    purge();
-}
-
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
     for (auto& p : listeners_)
         if (p->node_ == node) p->removed_ = true, p->node_ = nullptr;
@@ -37,12 +31,6 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
 void EventDispatcher::purge() {
     if (dispatching_ > 0) return;
     std::erase_if(listeners_, [](const RefPtr<EventListener>& l) { return l->removed_; });
-}
-
-size_t EventDispatcher::listenerCount() const {
-    return static_cast<size_t>(
-        std::count_if(listeners_.begin(), listeners_.end(),
-                      [](const RefPtr<EventListener>& l) { return !l->removed_; }));
 }
 
 namespace {

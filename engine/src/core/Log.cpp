@@ -1,11 +1,9 @@
 #include "eng/Log.h"
+#include "core/Platform.h"
 #include "eng/SafeText.h"
 #include <cstdarg>
 #include <cstdio>
 #include <map>
-#ifdef __ANDROID__
-#include <android/log.h>
-#endif
 
 namespace eng {
 
@@ -18,17 +16,9 @@ int g_nextSink = 1;
 bool g_stderr = true;
 
 void emit(const std::string& line) {
-#ifdef __ANDROID__
-    // A phone's stderr goes nowhere: its log is the system's.
-    if (g_stderr) __android_log_write(ANDROID_LOG_DEBUG, "skyvolt", terminalLine(line).c_str());
-#elif defined(__EMSCRIPTEN__)
-    // A page's stderr is the console's warnings; the game's lines are its plain log.
-    if (g_stderr) std::printf("%s\n", terminalLine(line).c_str());
-#else
     // Lines carry text from outside: a terminal must show it, never obey it, and a megabyte
     // from a server or a file must not flood it.
-    if (g_stderr) std::fprintf(stderr, "%s\n", terminalLine(line).c_str());
-#endif
+    if (g_stderr) platform::writeLogLine(terminalLine(line));
     auto copy = sinks();
     for (auto& [id, fn] : copy) fn(line);
 }

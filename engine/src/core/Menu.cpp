@@ -143,15 +143,4 @@ void Menu::alignItemsHorizontallyWithPadding(float padding) {
     }
 }
 
-void Menu::alignItemsVerticallyWithPadding(float padding) {
-    float total = -padding;
-    for (Node* c : children_) total += c->getContentSize().height * c->getScaleY() + padding;
-    float y = total / 2;
-    for (Node* c : children_) {
-        float h = c->getContentSize().height * c->getScaleY();
-        c->setPosition(0, y - h / 2);
-        y -= h + padding;
-    }
-}
-
 } // namespace eng

@@ -87,11 +87,6 @@ Node* Node::getChildByTag(int tag) const {
     return nullptr;
 }
 
-void Node::setLocalZOrder(int z) {
-    localZ_ = z;
-    if (parent_) parent_->childrenSorted_ = false;
-}
-
 void Node::sortChildren() {
     if (childrenSorted_) return;
     std::stable_sort(children_.begin(), children_.end(), [](Node* a, Node* b) {

@@ -32,17 +32,6 @@ void Scheduler::unscheduleAllForTarget(Node* target) {
         if (c.target == target) c.removed = true;
 }
 
-bool Scheduler::isScheduled(const std::string& key, const Node* target) const {
-    return std::any_of(callbacks_.begin(), callbacks_.end(), [&](const Once& c) {
-        return c.target == target && c.key == key && !c.removed;
-    });
-}
-
-size_t Scheduler::pendingCallbacks() const {
-    return static_cast<size_t>(std::count_if(callbacks_.begin(), callbacks_.end(),
-                                             [](const Once& c) { return !c.removed; }));
-}
-
 void Scheduler::update(float dt) {
     // Entries added while this runs wait for the next frame.
     size_t n = updates_.size();

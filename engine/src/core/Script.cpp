@@ -12,15 +12,15 @@ bool toLong(const std::string& s, long& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 bool toFloat(const std::string& s, float& out) {
-#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
-    // The phone's and the browser's C++ libraries have no floating-point from_chars; their C
+#if __cpp_lib_to_chars >= 201611L
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+#else
+    // A C++ library without floating-point from_chars (the phone's, the browser's); their C
     // locale is fixed.
     char* end = nullptr;
     out = std::strtof(s.c_str(), &end);
     return !s.empty() && end == s.c_str() + s.size() && std::isfinite(out);
-#else
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
 #endif
 }
 } // namespace

@@ -1,8 +1,7 @@
 #include "eng/FileUtils.h"
-#include "sdl/AssetFiles.h"
 #include "eng/Log.h"
+#include "sdl/AssetFiles.h"
 #include <SDL.h>
-#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -95,23 +94,6 @@ void FileUtils::setWritablePath(const std::string& dir) {
         fs::create_directories(writable_, ec);
         if (ec) log("data folder %s: %s", writable_.c_str(), ec.message().c_str());
     }
-}
-
-std::string FileUtils::defaultWritablePath(const std::string& app) {
-#ifdef __ANDROID__
-    // The app's private folder; the game's name is not needed inside it.
-    (void)app;
-    const char* internal = SDL_AndroidGetInternalStoragePath();
-    if (internal && *internal) return std::string(internal) + "/";
-    log("no internal storage: %s", SDL_GetError());
-    return "./";
-#else
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg) return std::string(xdg) + "/" + app + "/";
-    const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.local/share/" + app + "/";
-    return "./";
-#endif
 }
 
 } // namespace eng

@@ -1,4 +1,5 @@
 #include "sdl/FontLib.h"
+#include "sdl/PlatformFonts.h"
 
 #ifdef SKYVOLT_LAZY_FONTS
 #include "core/SharedLibrary.h"
@@ -12,45 +13,25 @@ std::string g_failure;
 
 #ifdef SKYVOLT_LAZY_FONTS
 void* g_ttf = nullptr;
-void* g_fc = nullptr;
 void (*g_ttfQuit)() = nullptr;
-void (*g_fcFini)() = nullptr;
-FcBool (*g_fcInit)() = nullptr;
-bool g_fcStarted = false; // FcInit ran since the libraries were loaded
 
-FcBool fcInitNoted() {
-    g_fcStarted = true;
-    return g_fcInit();
-}
-
-bool load(FontLib& f) {
+bool loadTtf(FontLib& f) {
     void* ttf = g_ttf =
         shared_library::open("SKYVOLT_FONT_LIBRARY", "libSDL2_ttf-2.0.so.0", nullptr, g_failure);
     if (!ttf) return false;
-    void* fc = g_fc = shared_library::open(nullptr, "libfontconfig.so.1", nullptr, g_failure);
-    if (!fc) return false;
     using shared_library::bind;
-    bool ok = bind(ttf, "TTF_Quit", g_ttfQuit) && bind(fc, "FcFini", g_fcFini) &&
-              bind(ttf, "TTF_WasInit", f.wasInit) && bind(ttf, "TTF_Init", f.init) &&
-              bind(ttf, "TTF_OpenFontIndex", f.openFontIndex) &&
+    bool ok = bind(ttf, "TTF_Quit", g_ttfQuit) && bind(ttf, "TTF_WasInit", f.wasInit) &&
+              bind(ttf, "TTF_Init", f.init) && bind(ttf, "TTF_OpenFontIndex", f.openFontIndex) &&
               bind(ttf, "TTF_CloseFont", f.closeFont) &&
               bind(ttf, "TTF_GlyphIsProvided32", f.glyphIsProvided32) &&
               bind(ttf, "TTF_SetFontWrappedAlign", f.setFontWrappedAlign) &&
               bind(ttf, "TTF_RenderUTF8_Blended_Wrapped", f.renderUtf8BlendedWrapped) &&
-              bind(ttf, "TTF_SizeUTF8", f.sizeUtf8) && bind(fc, "FcInit", g_fcInit) &&
-              bind(fc, "FcNameParse", f.fcNameParse) &&
-              bind(fc, "FcConfigSubstitute", f.fcConfigSubstitute) &&
-              bind(fc, "FcDefaultSubstitute", f.fcDefaultSubstitute) &&
-              bind(fc, "FcFontMatch", f.fcFontMatch) &&
-              bind(fc, "FcPatternGetString", f.fcPatternGetString) &&
-              bind(fc, "FcPatternGetInteger", f.fcPatternGetInteger) &&
-              bind(fc, "FcPatternDestroy", f.fcPatternDestroy);
-    f.fcInit = fcInitNoted;
+              bind(ttf, "TTF_SizeUTF8", f.sizeUtf8);
     if (!ok) g_failure = "the font libraries lack a needed call (too old?)";
     return ok;
 }
 #else
-bool load(FontLib& f) {
+bool loadTtf(FontLib& f) {
     f.wasInit = TTF_WasInit;
     f.init = TTF_Init;
     f.openFontIndex = TTF_OpenFontIndex;
@@ -59,16 +40,6 @@ bool load(FontLib& f) {
     f.setFontWrappedAlign = TTF_SetFontWrappedAlign;
     f.renderUtf8BlendedWrapped = TTF_RenderUTF8_Blended_Wrapped;
     f.sizeUtf8 = TTF_SizeUTF8;
-#ifdef SKYVOLT_FONTCONFIG
-    f.fcInit = FcInit;
-    f.fcNameParse = FcNameParse;
-    f.fcConfigSubstitute = FcConfigSubstitute;
-    f.fcDefaultSubstitute = FcDefaultSubstitute;
-    f.fcFontMatch = FcFontMatch;
-    f.fcPatternGetString = FcPatternGetString;
-    f.fcPatternGetInteger = FcPatternGetInteger;
-    f.fcPatternDestroy = FcPatternDestroy;
-#endif
     return true;
 }
 #endif
@@ -79,7 +50,7 @@ bool g_tried = false, g_ok = false;
 } // namespace
 
 const FontLib* fontLib() {
-    if (!g_tried) g_ok = load(g_lib);
+    if (!g_tried) g_ok = loadTtf(g_lib) && platform_fonts::loadLookup(g_failure);
     g_tried = true;
     return g_ok ? &g_lib : nullptr;
 }
@@ -89,11 +60,9 @@ bool unloadFontLib() {
     // A library that failed to load stays failed: nothing to give back, and no retry each time.
     if (!g_ok) return false;
     if (g_lib.wasInit()) g_ttfQuit();
-    if (g_fcStarted) g_fcFini();
     shared_library::close(g_ttf);
-    shared_library::close(g_fc);
-    g_ttf = g_fc = nullptr;
-    g_fcStarted = false;
+    g_ttf = nullptr;
+    platform_fonts::unloadLookup();
     g_lib = FontLib{};
     g_tried = g_ok = false;
     return true;

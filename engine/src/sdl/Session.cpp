@@ -1,14 +1,14 @@
 #include "sdl/Session.h"
-#include "sdl/SdlHandles.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
 #include "eng/Http.h"
-#include "eng/Label.h"
 #include "eng/Log.h"
 #include "eng/PictureWorker.h"
+#include "eng/Residency.h"
 #include "eng/Scene.h"
 #include "eng/Texture.h"
 #include "eng/Trace.h"
+#include "sdl/SdlHandles.h"
 #include <SDL.h>
 #include <SDL_image.h>
 #include <fstream>
@@ -94,8 +94,7 @@ void Session::resetDevice() {
 }
 
 void Session::freeMemory() {
-    const auto [count, bytes] = TextureCache::getInstance().dropRebuildable();
-    Label::releaseFonts();
+    const auto [count, bytes] = residency::lowMemory();
     log("low memory: dropped %zu cached pictures (%zu KiB), the pictures decoded ahead and the "
         "open fonts",
         count, bytes / 1024);
@@ -219,6 +218,20 @@ bool Session::applyScriptFrame(const std::vector<ScriptCommand>& script, size_t&
     for (auto& [phase, list] : groups) touches(phase, list);
     for (int k : keys) key(k, true), key(k, false);
     return quit;
+}
+
+void Session::writeFrameOutputs(const std::vector<ScriptCommand>& after, long frame) {
+    for (auto& c : after) {
+        if (c.verb == ScriptCommand::Verb::Screenshot) {
+            if (!screenshot(c.path)) log("screenshot failed: %s", c.path.c_str());
+        } else {
+            std::ofstream f(c.path, std::ios::binary);
+            if (f)
+                f << dump(frame) << "\n";
+            else
+                log("dump failed: %s", c.path.c_str());
+        }
+    }
 }
 
 void Session::connectTrace() {

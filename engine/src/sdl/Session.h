@@ -1,10 +1,10 @@
 // What every runtime shares: the drawing target, the touches held, screenshots, dumps, the trace.
 #pragma once
-#include "sdl/Targets.h"
 #include "eng/Events.h"
 #include "eng/Renderer.h"
 #include "eng/Runtime.h"
 #include "sdl/Lifecycle.h"
+#include "sdl/Targets.h"
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +27,9 @@ class Session {
     /// Screenshots and dumps wanted after the frame's drawing go to `after`.
     bool applyScriptFrame(const std::vector<ScriptCommand>& script, size_t& cursor, long frame,
                           std::vector<ScriptCommand>& after);
+    /// Takes the frame's screenshots and writes its dumps, as `applyScriptFrame` left them in
+    /// `after`; a failure is logged and the run goes on.
+    void writeFrameOutputs(const std::vector<ScriptCommand>& after, long frame);
     /// Trace observers on the director, audio, HTTP client and log.
     static void connectTrace();
     /// Where a script's background and foreground lines go.

@@ -1,4 +1,5 @@
-// Where frames are drawn: an offscreen software surface or a desktop window.
+// Where frames are drawn: an offscreen software surface (Targets.cpp) or a window
+// (WindowTarget.cpp).
 #pragma once
 #include "eng/Types.h"
 #include <string>

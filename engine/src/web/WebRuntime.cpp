@@ -1,12 +1,11 @@
-#include "eng/WebRuntime.h"
+#include "core/RunSetup.h"
 #include "eng/Application.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
 #include "eng/FileUtils.h"
 #include "eng/Http.h"
 #include "eng/Log.h"
-#include "eng/OutsideFile.h"
-#include "eng/Settings.h"
+#include "eng/Runtime.h"
 #include "eng/Trace.h"
 #include "eng/View.h"
 #include "sdl/DesktopInput.h"
@@ -17,6 +16,11 @@
 #include <SDL.h>
 #include <cmath>
 #include <emscripten.h>
+
+// The browser runtime: the same frame loop as the desktop, driven by the page's animation frames.
+// Frames advance with the clock in steps of the frame interval; while an input script has lines
+// left, every animation frame is exactly one step, so a recorded run plays as it does headless.
+// A `screenshot` line holds the game on its frame until the page calls skyvolt_resume().
 
 namespace eng {
 
@@ -140,66 +144,17 @@ void tick() {
     }
 }
 
-} // namespace
-
-bool runGameWeb(const RunOptions& o, const std::string& settingsIni, Application& app,
-                const std::function<void(int)>& openStage) {
-    auto* r = new WebRun(); // lives as long as the page
-    r->options = o;
-    if (!o.script.empty()) {
-        OutsideFile file = readOutsideFile(o.script, kMaxScriptBytes);
-        std::string err;
-        if (file.status != OutsideFile::Status::Read) {
-            log("web: cannot read script %s: %s", o.script.c_str(),
-                file.why.empty() ? "no such file" : file.why.c_str());
-            return false;
-        }
-        if (!parseScript(file.data, r->script, err)) {
-            log("web: %s: %s", o.script.c_str(), err.c_str());
-            return false;
-        }
-        std::stable_sort(r->script.begin(), r->script.end(),
-                         [](auto& a, auto& b) { return a.frame < b.frame; });
-    }
-    FileUtils& fu = FileUtils::getInstance();
-    fu.setWritablePath(o.dataDir.empty() ? "/save" : o.dataDir);
-    fu.setPersistHook([] { persistSaveFolder(); });
-    std::string err;
-    if (!settingsIni.empty() && !Settings::getInstance().loadIni(settingsIni, &err)) {
-        log("web: settings: %s", err.c_str());
-        return false;
-    }
-    for (auto& [k, v] : o.sets)
-        if (!Settings::getInstance().set(k, v, &err)) {
-            log("web: settings: %s", err.c_str());
-            return false;
-        }
-    if (!o.trace.empty()) {
-        if (!Trace::getInstance().open(o.trace))
-            log("web: cannot write trace %s", o.trace.c_str());
-        else if (o.trace == "/dev/stdout")
-            setLogToStderr(false); // the trace carries every line
-    }
-
-    runtime::initSdlOnce(true);
-    auto target = std::make_unique<backend::WebTarget>(o.frameW, o.frameH);
-    if (!target->ok()) return false;
-    // Making the WebGL renderer hides and shows the canvas's window once: no leave and return.
-    SDL_PumpEvents();
-    SDL_FlushEvent(SDL_WINDOWEVENT);
-    View::setDefaultFrameSize(target->pixelSize());
-    Director::destroyInstance();
-    r->session = std::make_unique<runtime::Session>(std::move(target));
-    runtime::Session* session = r->session.get();
-    r->lifecycle = std::make_unique<runtime::Lifecycle>(app);
-    session->setLifecycle(r->lifecycle.get());
-    r->input = std::make_unique<runtime::DesktopInput>(
-        o.thumbs,
+// Input as on the desktop: keys and controllers through the desktop's mapping, the mouse as
+// touch 0 and fingers as touches.
+void connectInput(WebRun& r) {
+    runtime::Session* session = r.session.get();
+    r.input = std::make_unique<runtime::DesktopInput>(
+        r.options.thumbs,
         [session](TouchPhase ph, int id, Vec2 p) {
             session->touches(ph, {{id, p}});
         },
         [session](int code, bool pressed) { session->key(code, pressed); });
-    r->pointer = std::make_unique<runtime::PointerInput>(
+    r.pointer = std::make_unique<runtime::PointerInput>(
         [session](TouchPhase ph, int id, Vec2 p) {
             session->touches(ph, {{id, p}});
         },
@@ -208,17 +163,42 @@ bool runGameWeb(const RunOptions& o, const std::string& settingsIni, Application
             Size ps = session->target()->pixelSize();
             return toDesign(nx * ps.width, ny * ps.height);
         });
+}
+
+} // namespace
+
+// A page's start-up: read as every runtime reads, then the canvas, the session and the input,
+// and the frame loop handed to the browser.
+int runGame(const RunOptions& o, Application& app) {
+    auto run = std::make_unique<WebRun>();
+    run->options = o;
+    if (std::string error; !prepareRun(o, run->script, error)) {
+        log("web: %s", error.c_str());
+        return 2;
+    }
+    FileUtils::getInstance().setPersistHook([] { persistSaveFolder(); });
+    if (o.trace == "/dev/stdout") setLogToStderr(false); // the trace carries every line
+
+    runtime::initSdlOnce(true);
+    auto target = std::make_unique<backend::WebTarget>(o.frameW, o.frameH);
+    if (!target->ok()) return 1;
+    // Making the WebGL renderer hides and shows the canvas's window once: no leave and return.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
+    View::setDefaultFrameSize(target->pixelSize());
+    Director::destroyInstance();
+    run->session = std::make_unique<runtime::Session>(std::move(target));
+    run->lifecycle = std::make_unique<runtime::Lifecycle>(app);
+    run->session->setLifecycle(run->lifecycle.get());
+    connectInput(*run);
     runtime::Session::connectTrace();
     Audio::getInstance().open(true);
 
-    app.initGLContextAttrs();
     app.applicationDidFinishLaunching();
-    if (o.stage != 0 && openStage) openStage(o.stage);
-
-    g_run = r;
-    r->last = emscripten_get_now() / 1000.0;
+    g_run = run.release(); // lives as long as the page
+    g_run->last = emscripten_get_now() / 1000.0;
     emscripten_set_main_loop(tick, 0, 0);
-    return true;
+    return 0;
 }
 
 } // namespace eng

@@ -1,0 +1,17 @@
+// What each platform does its own way. Every platform defines these in a file of its own
+// (desktop/, android/, web/), which engine/sources.cmake picks: no conditional in shared code.
+#pragma once
+#include <string>
+
+namespace eng::platform {
+
+/// Writes one log line, already made safe for a terminal, where the platform keeps its log.
+void writeLogLine(const std::string& line);
+
+/// The folder for the save and settings.ini when the command line names none.
+std::string defaultDataFolder(const std::string& app);
+
+/// True where the game's window is the whole screen (a phone's), not one the player sizes.
+bool windowFillsScreen();
+
+} // namespace eng::platform
