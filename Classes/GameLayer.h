@@ -42,7 +42,7 @@ class GameLayer : public eng::Layer {
     void no();
     void yes();
     /// Leaves for the next screen with a 0.5 s fade.
-    void goLayer(NextScreen next);
+    void goLayer(NextScreen screen);
     /// Has the pictures of the screen that a clear or a miss leads to decoded during its delay.
     void preloadNext(bool cleared);
 

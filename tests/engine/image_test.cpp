@@ -5,6 +5,22 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+namespace {
+// The way pictures from the network go: decoded within the limits, then kept in an Image.
+// Null when refused.
+eng::RefPtr<eng::Image> decoded(const std::string& bytes, unsigned maxSide = eng::Image::kMaxSide) {
+    eng::DecodeLimits limits;
+    limits.maxSide = maxSide;
+    eng::Pixels pixels;
+    const auto* d = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (!eng::decodePicture(bytes.empty() ? nullptr : d, bytes.size(), limits, pixels)) return {};
+    eng::RefPtr<eng::Image> img(eng::Image::create());
+    img->release();
+    if (!img->initWithPixels(std::move(pixels))) return {};
+    return img;
+}
+} // namespace
+
 // Pictures arrive from the network: every valid PNG decodes, every corrupt one is refused cleanly.
 TEST(ImageDecoding, PngSuiteValidFilesDecodeAndCorruptOnesAreRefused) {
     namespace fs = std::filesystem;
@@ -17,10 +33,8 @@ TEST(ImageDecoding, PngSuiteValidFilesDecodeAndCorruptOnesAreRefused) {
         std::stringstream ss;
         ss << in.rdbuf();
         std::string bytes = ss.str();
-        eng::RefPtr<eng::Image> img(eng::Image::create());
-        img->release();
-        bool ok = img->initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                         bytes.size());
+        eng::RefPtr<eng::Image> img = decoded(bytes);
+        const bool ok = static_cast<bool>(img);
         std::string name = e.path().filename().string();
         if (name[0] == 'x') {
             EXPECT_FALSE(ok) << name << " should be refused";
@@ -36,13 +50,8 @@ TEST(ImageDecoding, PngSuiteValidFilesDecodeAndCorruptOnesAreRefused) {
 }
 
 TEST(ImageDecoding, EmptyAndGarbageBytesGiveNoPicture) {
-    eng::RefPtr<eng::Image> img(eng::Image::create());
-    img->release();
-    EXPECT_FALSE(img->initWithImageData(nullptr, 0));
-    std::string html = "<html>404 not found</html>";
-    EXPECT_FALSE(
-        img->initWithImageData(reinterpret_cast<const unsigned char*>(html.data()), html.size()));
-    EXPECT_EQ(img->getWidth(), 0);
+    EXPECT_FALSE(decoded(""));
+    EXPECT_FALSE(decoded("<html>404 not found</html>"));
 }
 
 // A few KiB of PNG can declare gigabytes of pixels: the declared size is judged before decoding.
@@ -55,14 +64,10 @@ TEST(ImageDecoding, DeclaredSizeIsCheckedBeforeDecoding) {
     ASSERT_TRUE(eng::Image::peekSize(d, bytes.size(), w, h));
     EXPECT_EQ(w, 32u);
     EXPECT_EQ(h, 32u);
-    eng::RefPtr<eng::Image> img(eng::Image::create());
-    img->release();
-    EXPECT_TRUE(img->initWithImageData(d, bytes.size(), 32));
-    EXPECT_FALSE(img->initWithImageData(d, bytes.size(), 31)) << "over the caller's limit";
+    EXPECT_TRUE(decoded(bytes, 32));
+    EXPECT_FALSE(decoded(bytes, 31)) << "over the caller's limit";
     std::string bomb = bytes;
     for (int at : {16, 20})
         bomb[at] = 0, bomb[at + 1] = 0, bomb[at + 2] = char(0xC3), bomb[at + 3] = 0x50; // 50000
-    EXPECT_FALSE(
-        img->initWithImageData(reinterpret_cast<const unsigned char*>(bomb.data()), bomb.size()));
-    EXPECT_EQ(img->getWidth(), 0);
+    EXPECT_FALSE(decoded(bomb));
 }

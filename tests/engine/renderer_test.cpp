@@ -5,6 +5,7 @@
 #include "eng/Renderer.h"
 #include "eng/Runtime.h"
 #include "sdl/AssetFiles.h"
+#include "sdl/DecodingPool.h"
 #include <SDL.h>
 #include <SDL_image.h>
 #include <filesystem>
@@ -381,8 +382,8 @@ TEST_F(RendererTest, CachedPicturesDrawAsTheirDecodedImagesForEveryKindOfPng) {
 
 // Pictures decoded ahead that together pass the workers' memory budget: asking for the last one
 // first still gets it at once (it goes ahead of the budget, never waits behind pictures nobody
-// has taken), and a waiting run then turns the others into textures in turn: one a frame where
-// they were decoded straight into their textures, else a band a frame.
+// has taken), and a waiting run then turns the others into textures in turn, a band a frame,
+// whichever decoder took them.
 TEST_F(RendererTest, PicturesDecodedAheadOverTheBudgetComeInTurnAndAskedOnesJumpTheQueue) {
     auto& cache = TextureCache::getInstance();
     struct Kind {
@@ -391,8 +392,8 @@ TEST_F(RendererTest, PicturesDecodedAheadOverTheBudgetComeInTurnAndAskedOnesJump
         int framesEach;
     };
     // Copied in bands of about 1 MiB: 1100 rows of 4400 bytes take five.
-    const Kind kinds[] = {{"with alpha, into their textures", SDL_PIXELFORMAT_RGBA32, 1},
-                          {"without alpha, copied", SDL_PIXELFORMAT_RGB888, 5}};
+    const Kind kinds[] = {{"with alpha, the game's own decoder", SDL_PIXELFORMAT_RGBA32, 5},
+                          {"without alpha, SDL_image", SDL_PIXELFORMAT_RGB888, 5}};
     const std::vector<std::string> big = {"big0.png", "big1.png", "big2.png", "big3.png"};
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
@@ -418,14 +419,12 @@ TEST_F(RendererTest, PicturesDecodedAheadOverTheBudgetComeInTurnAndAskedOnesJump
 }
 
 // On a phone the pictures are inside the APK, which only SDL's file layer reaches. Preloading
-// read their headers with std::fopen: every picture counted as 0 bytes against the budget and
-// none was decoded straight into its texture (copies went in a band a frame instead).
+// read their headers with std::fopen: every picture counted as 0 bytes against the budget, and
+// a batch of big ones decoded all at once.
 TEST_F(RendererTest, PreloadingSeesPicturesServedOnlyThroughTheAssetLayer) {
-    auto& cache = TextureCache::getInstance();
-    cache.removeAll();
     std::map<std::string, std::string> package; // no such folder on disk
     const std::vector<std::string> big = {"big0.png", "big1.png", "big2.png"};
-    for (size_t i = 0; i < big.size(); ++i) { // 4.6 MiB each: over a band when copied
+    for (size_t i = 0; i < big.size(); ++i) { // 4.6 MiB each: two pass the budget
         writePicture(dir.file(big[i]), 1100, 1100, {uint8_t(100 + 50 * i), 0, 0, 255});
         package["/package/" + big[i]] = testing_support::readText(dir.file(big[i]));
         std::filesystem::remove(dir.file(big[i]));
@@ -440,18 +439,27 @@ TEST_F(RendererTest, PreloadingSeesPicturesServedOnlyThroughTheAssetLayer) {
         }
         ~Served() { assets::setOpener({}); }
     } served(package);
-    FileUtils::getInstance().setAssetRoot("/package");
-    cache.preload(big);
-    for (size_t n = 1; n <= big.size(); ++n) {
-        engine->frames(1);
-        EXPECT_EQ(cache.size(), n) << "one a frame: decoded straight into their textures";
+    constexpr size_t kEach = 1100 * 1100 * 4;
+    {
+        DecodingPool pool;
+        for (const std::string& f : big) pool.add(f, "/package/" + f);
+        EXPECT_EQ(pool.budgetedBytes(), kEach) << "one at a time within the budget";
+        for (size_t i = 0; i < big.size(); ++i) {
+            auto [file, img] = pool.takeOldest(true);
+            EXPECT_EQ(file, big[i]);
+            ASSERT_TRUE(img) << file;
+            EXPECT_EQ(img->getPixel(5, 5).r, 100 + 50 * i);
+            pool.made();
+            EXPECT_EQ(pool.budgetedBytes(), i + 1 < big.size() ? kEach : 0);
+        }
     }
+    FileUtils::getInstance().setAssetRoot("/package");
+    TextureCache::getInstance().preload(big);
     add("big2.png", {0, 0});
     EXPECT_EQ(shot().at(5, 5).r, 200);
 }
 
-// A big picture decoded ahead to a copy (here: one without alpha, which the software target does
-// not decode into its texture) goes into its texture a band of rows a frame; put together, the
+// A big picture decoded ahead goes into its texture a band of rows a frame; put together, the
 // bands draw what the picture made in one piece draws, across the seams between them too.
 TEST_F(RendererTest, APictureCopiedInBandsDrawsAsOneCopiedWhole) {
     auto& cache = TextureCache::getInstance();
@@ -532,73 +540,8 @@ TEST_F(RendererTest, OpacityIsFoundWhileDecodingWhicheverWayThePictureComes) {
     }
 }
 
-// A picture decoded ahead lands straight in its texture, which keeps spare rows below the
-// picture: drawn plain, stretched or turned it must look exactly like a texture made from the
-// decoded picture. Odd width, a clear pixel, a half-clear one in the last row.
-TEST_F(RendererTest, PicturesDecodedIntoTheirTextureDrawAsTheirDecodedCopyWhateverTheQuad) {
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 13, 9, 32, SDL_PIXELFORMAT_RGBA32);
-    ASSERT_NE(src, nullptr);
-    for (int y = 0; y < src->h; ++y)
-        for (int x = 0; x < src->w; ++x) {
-            Uint8 a = x == 3 && y == 4 ? 0 : y == src->h - 1 && x == src->w - 1 ? 128 : 255;
-            static_cast<Uint32*>(src->pixels)[y * src->pitch / 4 + x] =
-                SDL_MapRGBA(src->format, Uint8(x * 19), Uint8(y * 27), Uint8(x * y * 7), a);
-        }
-    ASSERT_EQ(IMG_SavePNG(src, dir.file("odd.png").c_str()), 0) << SDL_GetError();
-    SDL_FreeSurface(src);
-
-    auto& cache = TextureCache::getInstance();
-    cache.preload({"odd.png"});
-    Texture* ahead = cache.addImage("odd.png");
-    ASSERT_NE(ahead, nullptr);
-    EXPECT_GT(ahead->handleRows(), ahead->getPixelsHigh()) << "decoded into its texture";
-    RefPtr<Image> decoded(Image::create());
-    decoded->release();
-    ASSERT_TRUE(decoded->initWithImageFile(dir.file("odd.png")));
-    RefPtr<Texture> made(Texture::createWithImage(decoded.get()));
-    ASSERT_TRUE(made);
-    EXPECT_EQ(ahead->getPixelsWide(), made->getPixelsWide());
-    EXPECT_EQ(ahead->getPixelsHigh(), made->getPixelsHigh());
-    EXPECT_FALSE(ahead->isOpaque());
-
-    struct Way {
-        const char* name;
-        float scale, rotation;
-        bool flipped;
-    };
-    const Way ways[] = {{"plain", 1, 0, false},
-                        {"stretched", 6, 0, false},
-                        {"turned", 6, 30, false},
-                        {"turned upside down", 6, 75, true},
-                        {"mirrored", -4, 180, true}};
-    // Both in the same power of two, so their corners round alike.
-    constexpr float kLeft = 140, kApart = 100;
-    for (const Way& w : ways) {
-        SCOPED_TRACE(w.name);
-        scene->removeAllChildren();
-        for (auto [tex, x] : {std::pair{ahead, kLeft}, std::pair{made.get(), kLeft + kApart}}) {
-            Sprite* s = Sprite::createWithTexture(tex);
-            s->setPosition(x, 300);
-            s->setFlippedY(w.flipped);
-            s->setScale(w.scale);
-            s->setRotation(w.rotation);
-            scene->addChild(s);
-        }
-        Shot got = shot();
-        int drawn = 0;
-        for (int y = 150; y < 450; ++y)
-            for (int x = int(kLeft - kApart / 2); x < int(kLeft + kApart / 2); ++x) {
-                Color4B a = got.at(x, y), b = got.at(x + int(kApart), y);
-                ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a)
-                    << "at " << x << "," << y;
-                drawn += a.r || a.g || a.b;
-            }
-        EXPECT_GT(drawn, 20);
-    }
-}
-
-// Textures being decoded into must outlive the workers writing them whatever ends the decoding
-// ahead (the sanitizer build checks); a decode that fails there still reaches SDL_image, and a
+// Whatever ends the decoding ahead, the workers end cleanly and what they decoded goes (the
+// sanitizer build checks); a decode the game's decoder refuses still reaches SDL_image, and a
 // picture no decoder takes is logged.
 TEST_F(RendererTest, DecodingAheadEndsCleanlyWhateverStopsItAndFailuresFallBack) {
     auto& cache = TextureCache::getInstance();
@@ -628,7 +571,6 @@ TEST_F(RendererTest, DecodingAheadEndsCleanlyWhateverStopsItAndFailuresFallBack)
     cache.preload({"checksum.png", "cut.png"});
     Texture* fallback = cache.addImage("checksum.png");
     ASSERT_NE(fallback, nullptr);
-    EXPECT_EQ(fallback->handleRows(), fallback->getPixelsHigh()) << "made from SDL_image's copy";
     EXPECT_EQ(fallback->getPixelsWide(), 10);
     EXPECT_EQ(cache.addImage("cut.png"), nullptr);
     EXPECT_TRUE(logs.containsPrefix("texture: cannot decode cut.png"));

@@ -12,10 +12,6 @@ namespace eng {
 class Image : public Ref {
   public:
     static Image* create() { return new Image(); }
-    /// Decodes PNG or JPEG bytes (by their magic bytes, with the limits of decodePicture). False
-    /// when they are no picture, or declare a side over maxSide (a few KiB can declare gigabytes
-    /// of pixels).
-    bool initWithImageData(const unsigned char* data, size_t len, unsigned maxSide = kMaxSide);
     /// Takes pixels decoded elsewhere (a worker). False for empty pixels.
     bool initWithPixels(Pixels&& pixels);
     /// The width and height a PNG or JPEG header declares, without decoding. False for other bytes.

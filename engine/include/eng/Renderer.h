@@ -45,6 +45,9 @@ class Renderer {
     long clearsSkipped() const { return clearsSkipped_; }
 
   private:
+    struct Quad;
+    bool copyAligned(const Quad& q, const Rect& viewport);
+    void drawTurned(const Quad& q);
     void clip();
     void flushClear();
     void clearAround(const Rect& covered);

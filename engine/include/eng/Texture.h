@@ -12,6 +12,8 @@
 
 namespace eng {
 
+class BandedUpload;
+class DecodingPool;
 class Image;
 
 class Texture : public Ref {
@@ -36,9 +38,6 @@ class Texture : public Ref {
     /// True when every pixel is fully opaque: drawn as a plain copy, without blending.
     bool isOpaque() const { return opaque_; }
     TextureHandle* handle() const { return tex_; }
-    /// Rows of the renderer's texture: the picture's, and below them any spare rows a picture
-    /// decoded straight into it needed, which are never drawn.
-    int handleRows() const { return rows_; }
     /// A copy of the picture mirrored (flip: 1 across, 2 upside down, 3 both), made on first
     /// use and kept with the texture; null when the renderer cannot make one.
     TextureHandle* mirrored(int flip);
@@ -58,17 +57,12 @@ class Texture : public Ref {
     /// After invalidateAll and a new renderer: every texture is made again from its source.
     static Restored restoreAll();
     /// Bytes the renderer holds for it (4 a pixel).
-    size_t byteSize() const { return size_t(w_) * size_t(rows_) * 4; }
+    size_t byteSize() const { return size_t(w_) * size_t(h_) * 4; }
 
   private:
-    friend class TextureCache;
+    friend class BandedUpload;
     Texture() = default;
     ~Texture() override;
-    /// Decoded straight into the renderer's texture when it can take that; null otherwise.
-    static Texture* createDecodedInPlace(const std::string& fullPath);
-    /// Takes over a renderer texture holding a w x h picture in its top rows (destroyed when
-    /// no Texture can be made).
-    static Texture* wrap(TextureHandle* tex, int w, int h, bool opaque);
     /// A texture of the pixels' size and format with nothing in it yet, for uploadRows; null
     /// if the renderer cannot take it.
     static Texture* createToFill(PixelsHandle* pixels, bool opaque);
@@ -80,7 +74,7 @@ class Texture : public Ref {
     TextureHandle* tex_ = nullptr;
     TextureHandle* mirrors_[3] = {};
     Source source_;
-    int w_ = 0, h_ = 0, rows_ = 0;
+    int w_ = 0, h_ = 0;
     float pixelScale_ = 0;
     bool opaque_ = false;
     std::string file_;
@@ -130,15 +124,14 @@ class TextureCache {
   private:
     friend class Texture;
     TextureCache();
-    struct Decoded;
     Texture* insert(const std::string& file, Image* decoded, bool spared);
-    /// A picture decoded ahead becomes a texture: the one it was decoded into, or one made from
-    /// its decoded copy.
-    Texture* handOver(const std::string& file, Decoded& decoded, bool spared);
-    /// Ends the decoding ahead, waiting for pictures being decoded into textures, which go too:
-    /// before the renderer that owns them does.
+    /// Ends the decoding ahead and the upload under way: before the renderer goes.
     void dropPreloads();
-    bool startUpload(const std::string& file, Image* decoded);
+    /// Starts the workers if none are there yet.
+    DecodingPool& pool();
+    void decodeOnFrames(int most);
+    /// A picture decoded ahead, now the cache's to make a texture of.
+    void handOver(const std::string& file, Image* decoded);
     Texture* continueUpload(bool all, bool spared);
     void dropUpload();
     Texture* keep(const std::string& file, Texture* t, bool spared);
@@ -149,17 +142,11 @@ class TextureCache {
         bool spared; // preloaded and not asked for yet
     };
     std::map<std::string, Entry> cache_;
-    struct Preloader;
-    std::unique_ptr<Preloader> preloader_;
-    struct Upload;
-    std::unique_ptr<Upload> upload_;   // a big preloaded picture going in a band a frame
-    std::deque<std::string> onFrames_; // without workers: preloads the frames decode, in order
+    std::unique_ptr<DecodingPool> pool_;
+    std::unique_ptr<BandedUpload> upload_; // a big preloaded picture going in a band a frame
+    std::deque<std::string> onFrames_;     // without workers: preloads the frames decode, in order
     bool waitForPreloads_ = false;
-#ifdef __EMSCRIPTEN__
-    bool decodeOnFrames_ = true; // a page has no threads to decode on
-#else
-    bool decodeOnFrames_ = false;
-#endif
+    bool decodeOnFrames_; // the platform has no decoding threads, or a test asks
     bool preloadsHeld_ = false;
 };
 

@@ -1,7 +1,7 @@
 #include "eng/Image.h"
+#include "eng/ThreadWork.h"
 #include "sdl/AssetFiles.h"
 #include "sdl/SdlHandles.h"
-#include "eng/ThreadWork.h"
 #include <SDL_image.h>
 #ifdef SKYVOLT_ASSET_PNG
 #include "sdl/AssetPng.h"
@@ -113,15 +113,6 @@ bool Image::adopt(PixelsHandle* decoded) {
     }
     pixels_ = backend::handle(kept);
     return kept != nullptr;
-}
-
-bool Image::initWithImageData(const unsigned char* data, size_t len, unsigned maxSide) {
-    freePixels(pixels_), pixels_ = nullptr;
-    DecodeLimits limits;
-    limits.maxSide = maxSide;
-    Pixels pixels;
-    if (!decodePicture(data, len, limits, pixels)) return false;
-    return initWithPixels(std::move(pixels));
 }
 
 bool Image::initWithPixels(Pixels&& pixels) {

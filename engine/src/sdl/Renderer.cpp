@@ -1,8 +1,8 @@
 #include "eng/Renderer.h"
-#include "sdl/SdlHandles.h"
 #include "eng/Director.h"
 #include "eng/Texture.h"
 #include "eng/View.h"
+#include "sdl/SdlHandles.h"
 #include <algorithm>
 #include <cmath>
 
@@ -84,120 +84,133 @@ int clipAxis(const Span& whole, bool mirrored, float lo, float hi, Span out[3]) 
     return n;
 }
 
+// Copies the parts of a clipped copy; mirrored ones from the mirrored twin where there is one.
+void copyParts(SDL_Renderer* r, SDL_Texture* t, SDL_Texture* mirror, int flip, const Span* xs,
+               int nx, const Span* ys, int ny, int tw, int th) {
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            SDL_Rect part{xs[i].src, ys[j].src, xs[i].srcLength, ys[j].srcLength};
+            const SDL_FRect to{xs[i].dst, ys[j].dst, xs[i].dstLength, ys[j].dstLength};
+            if (mirror) {
+                if (flip & SDL_FLIP_HORIZONTAL) part.x = tw - part.x - part.w;
+                if (flip & SDL_FLIP_VERTICAL) part.y = th - part.y - part.h;
+                SDL_RenderCopyF(r, mirror, &part, &to);
+            } else if (flip) {
+                SDL_RenderCopyExF(r, t, &part, &to, 0, nullptr,
+                                  static_cast<SDL_RendererFlip>(flip));
+            } else {
+                SDL_RenderCopyF(r, t, &part, &to);
+            }
+        }
+}
+
+void setMods(SDL_Texture* t, SDL_BlendMode mode, Color4B color) {
+    SDL_SetTextureBlendMode(t, mode);
+    SDL_SetTextureColorMod(t, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(t, color.a);
+}
+
 } // namespace
+
+// One quad being drawn, its corners in pixels of the target.
+struct Renderer::Quad {
+    Texture* tex;
+    SDL_Texture* t;
+    SDL_FPoint screen[4];
+    Rect uv;
+    Color4B color;
+    SDL_BlendMode mode;
+    bool opaque;
+};
 
 void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Color4B color,
                         Blend blend) {
     View* view = currentView();
-    SDL_Renderer* r = backend::sdl(target_);
-    if (!tex || !tex->handle() || !r || !view) return;
+    if (!tex || !tex->handle() || !target_ || !view) return;
     Rect vp = view->getViewportRect();
     float s = view->getScale();
     float dh = view->getDesignResolutionSize().height;
-    SDL_FPoint screen[4];
+    Quad q{tex, backend::sdl(tex->handle()), {}, uv, color, SDL_BLENDMODE_BLEND, false};
     for (int i = 0; i < 4; ++i)
-        screen[i] =
+        q.screen[i] =
             SDL_FPoint{vp.origin.x + corners[i].x * s, vp.origin.y + (dh - corners[i].y) * s};
     if (observer_) {
-        DrawnQuad q{tex, {}, uv, color, blend};
-        for (int i = 0; i < 4; ++i) q.corners[i] = Vec2(screen[i].x, screen[i].y);
-        observer_(q);
+        DrawnQuad d{tex, {}, uv, color, blend};
+        for (int i = 0; i < 4; ++i) d.corners[i] = Vec2(q.screen[i].x, q.screen[i].y);
+        observer_(d);
     }
-    SDL_Texture* t = backend::sdl(tex->handle());
-    const bool opaque = tex->isOpaque() && color.a == 255 && blend == Blend::Alpha;
-    const SDL_BlendMode mode = blend == Blend::Additive ? SDL_BLENDMODE_ADD
-                               : opaque                 ? SDL_BLENDMODE_NONE
-                                                        : SDL_BLENDMODE_BLEND;
-    SDL_SetTextureBlendMode(t, mode);
+    q.opaque = tex->isOpaque() && color.a == 255 && blend == Blend::Alpha;
+    q.mode = blend == Blend::Additive ? SDL_BLENDMODE_ADD
+             : q.opaque               ? SDL_BLENDMODE_NONE
+                                      : SDL_BLENDMODE_BLEND;
+    SDL_SetTextureBlendMode(q.t, q.mode);
+    if (!copyAligned(q, vp)) drawTurned(q);
+}
+
+// A quad whose sides run along the axes, as copies cut to what shows; false for turned quads.
+bool Renderer::copyAligned(const Quad& q, const Rect& vp) {
     SDL_FRect dst;
     bool flipX = false, flipY = false;
-    if (axisAligned(screen, dst, flipX, flipY)) {
-        const Rect visible = visibleRect(vp);
-        SDL_SetTextureColorMod(t, color.r, color.g, color.b);
-        SDL_SetTextureAlphaMod(t, color.a);
-        // The texture part in pixels; a negative uv side mirrors the picture.
-        float u0 = uv.origin.x, u1 = uv.origin.x + uv.size.width;
-        float v0 = uv.origin.y, v1 = uv.origin.y + uv.size.height;
-        if (u1 < u0) std::swap(u0, u1), flipX = !flipX;
-        if (v1 < v0) std::swap(v0, v1), flipY = !flipY;
-        const int tw = tex->getPixelsWide(), th = tex->getPixelsHigh();
-        SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
-                     static_cast<int>(std::lround((u1 - u0) * tw)),
-                     static_cast<int>(std::lround((v1 - v0) * th))};
-        dst.w = snapSide(dst.x, dst.w, src.w, dst.x);
-        dst.h = snapSide(dst.y, dst.h, src.h, dst.y);
-        if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return;
-        Span xs[3], ys[3];
-        const int nx = clipAxis({dst.x, dst.w, src.x, src.w}, flipX, visible.origin.x,
-                                visible.origin.x + visible.size.width, xs);
-        const int ny = clipAxis({dst.y, dst.h, src.y, src.h}, flipY, visible.origin.y,
-                                visible.origin.y + visible.size.height, ys);
-        if (nx == 0 || ny == 0) {
-            ++quads_;
-            return;
-        }
-        if (clearOwed_) {
-            const Rect covered(xs[0].dst, ys[0].dst,
-                               xs[nx - 1].dst + xs[nx - 1].dstLength - xs[0].dst,
-                               ys[ny - 1].dst + ys[ny - 1].dstLength - ys[0].dst);
-            if (opaque && coverable_)
-                clearAround(covered);
-            else
-                flushClear();
-        }
-        const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-        // The software renderer turns a copy of the picture for every mirrored draw: it draws
-        // from a mirrored twin made once instead.
-        SDL_Texture* mirror = flip && software_ ? backend::sdl(tex->mirrored(flip)) : nullptr;
-        if (mirror) {
-            SDL_SetTextureBlendMode(mirror, mode);
-            SDL_SetTextureColorMod(mirror, color.r, color.g, color.b);
-            SDL_SetTextureAlphaMod(mirror, color.a);
-        }
-        for (int i = 0; i < nx; ++i)
-            for (int j = 0; j < ny; ++j) {
-                SDL_Rect part{xs[i].src, ys[j].src, xs[i].srcLength, ys[j].srcLength};
-                const SDL_FRect to{xs[i].dst, ys[j].dst, xs[i].dstLength, ys[j].dstLength};
-                if (mirror) {
-                    if (flipX) part.x = tw - part.x - part.w;
-                    if (flipY) part.y = th - part.y - part.h;
-                    SDL_RenderCopyF(r, mirror, &part, &to);
-                } else if (flip) {
-                    SDL_RenderCopyExF(r, t, &part, &to, 0, nullptr,
-                                      static_cast<SDL_RendererFlip>(flip));
-                } else {
-                    SDL_RenderCopyF(r, t, &part, &to);
-                }
-            }
-        ++quads_;
-        return;
+    if (!axisAligned(q.screen, dst, flipX, flipY)) return false;
+    const Rect visible = visibleRect(vp);
+    SDL_SetTextureColorMod(q.t, q.color.r, q.color.g, q.color.b);
+    SDL_SetTextureAlphaMod(q.t, q.color.a);
+    // The texture part in pixels; a negative uv side mirrors the picture.
+    float u0 = q.uv.origin.x, u1 = q.uv.origin.x + q.uv.size.width;
+    float v0 = q.uv.origin.y, v1 = q.uv.origin.y + q.uv.size.height;
+    if (u1 < u0) std::swap(u0, u1), flipX = !flipX;
+    if (v1 < v0) std::swap(v0, v1), flipY = !flipY;
+    const int tw = q.tex->getPixelsWide(), th = q.tex->getPixelsHigh();
+    SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+                 static_cast<int>(std::lround((u1 - u0) * tw)),
+                 static_cast<int>(std::lround((v1 - v0) * th))};
+    dst.w = snapSide(dst.x, dst.w, src.w, dst.x);
+    dst.h = snapSide(dst.y, dst.h, src.h, dst.y);
+    if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return true;
+    Span xs[3], ys[3];
+    const int nx = clipAxis({dst.x, dst.w, src.x, src.w}, flipX, visible.origin.x,
+                            visible.origin.x + visible.size.width, xs);
+    const int ny = clipAxis({dst.y, dst.h, src.y, src.h}, flipY, visible.origin.y,
+                            visible.origin.y + visible.size.height, ys);
+    ++quads_;
+    if (nx == 0 || ny == 0) return true;
+    if (clearOwed_) {
+        const Rect covered(xs[0].dst, ys[0].dst, xs[nx - 1].dst + xs[nx - 1].dstLength - xs[0].dst,
+                           ys[ny - 1].dst + ys[ny - 1].dstLength - ys[0].dst);
+        if (q.opaque && coverable_)
+            clearAround(covered);
+        else
+            flushClear();
     }
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    // The software renderer turns a copy of the picture for every mirrored draw: it draws
+    // from a mirrored twin made once instead.
+    SDL_Texture* mirror = flip && software_ ? backend::sdl(q.tex->mirrored(flip)) : nullptr;
+    if (mirror) setMods(mirror, q.mode, q.color);
+    copyParts(backend::sdl(target_), q.t, mirror, flip, xs, nx, ys, ny, tw, th);
+    return true;
+}
 
+// A turned quad: two triangles, the picture's colours as they are.
+void Renderer::drawTurned(const Quad& q) {
     flushClear();
-    SDL_SetTextureColorMod(t, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t, 255);
-    SDL_Vertex v[4];
+    SDL_SetTextureColorMod(q.t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(q.t, 255);
+    const Rect& uv = q.uv;
     const float us[4] = {uv.origin.x, uv.origin.x + uv.size.width, uv.origin.x,
                          uv.origin.x + uv.size.width};
     // v grows downwards in the texture while y grows upwards on screen.
-    float vs[4] = {uv.origin.y + uv.size.height, uv.origin.y + uv.size.height, uv.origin.y,
-                   uv.origin.y};
-    const int th = tex->getPixelsHigh(), rows = tex->handleRows();
-    if (rows > th) {
-        // Spare rows below the picture: v runs over the picture's rows only. The software
-        // renderer takes the row a vertex falls in, so aim at the middle of the same row it
-        // would take in a texture of the picture's own height.
-        for (float& v : vs)
-            v = (std::trunc(v * static_cast<float>(th)) + 0.5f) / static_cast<float>(rows);
-    }
+    const float vs[4] = {uv.origin.y + uv.size.height, uv.origin.y + uv.size.height, uv.origin.y,
+                         uv.origin.y};
+    SDL_Vertex v[4];
     for (int i = 0; i < 4; ++i) {
-        v[i].position = screen[i];
-        v[i].color = SDL_Color{color.r, color.g, color.b, color.a};
+        v[i].position = q.screen[i];
+        v[i].color = SDL_Color{q.color.r, q.color.g, q.color.b, q.color.a};
         v[i].tex_coord.x = us[i];
         v[i].tex_coord.y = vs[i];
     }
     static const int idx[6] = {0, 1, 2, 1, 3, 2};
-    SDL_RenderGeometry(r, t, v, 4, idx, 6);
+    SDL_RenderGeometry(backend::sdl(target_), q.t, v, 4, idx, 6);
     ++quads_;
 }
 
