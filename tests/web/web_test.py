@@ -462,7 +462,8 @@ class WebTest(unittest.TestCase):
     def wait_tiles(self, page):
         """Until each of the four slots shows its (reddish) downloaded picture."""
         from PIL import ImageStat
-        deadline = time.time() + 30
+        # Generous: the strip waits on a worker and four downloads, slow on a loaded machine.
+        deadline = time.time() + 60
         # Page.navigate returns before the new document exists; on a loaded machine the first
         # look can find no canvas yet.
         while not page.eval("!!document.getElementById('canvas')"):
