@@ -1,6 +1,6 @@
 // The game's own PNG reader meets a file from the assets folder, which a broken install, a
 // modded copy or a bad disk can make into anything. It must refuse or decode within its limits;
-// what it decodes must match SDL_image's pixels, whichever of its two entries is used.
+// what it decodes must match SDL_image's pixels and say rightly whether it is opaque.
 // Each input is tried as it is, with its checksums made right, and as the filtered rows of a
 // small picture packed into a valid file: mutated bytes seldom survive deflate's own checks,
 // so without that last form the rows' filters and conversion would go nearly untested.
@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <libdeflate.h>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -134,28 +133,14 @@ SDL_Surface* referenceDecode(const uint8_t* data, size_t size) {
 void check(const uint8_t* data, size_t size) {
     bool opaque = false;
     SDL_Surface* got = eng::backend::decodeAssetPng(data, size, kMaxSide, opaque);
-    unsigned w = 0, h = 0;
-    const bool peeked = eng::backend::peekAssetPng(data, size, kMaxSide, w, h);
-    if (!got) {
-        // Peeking reads the header alone, so a file it takes may still fail to decode.
-        if (peeked && (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide)) std::abort();
-        return;
-    }
+    if (!got) return;
     const auto* px = static_cast<const unsigned char*>(got->pixels);
     const size_t pitch = size_t(got->pitch);
-    if (!peeked || unsigned(got->w) != w || unsigned(got->h) != h || w > kMaxSide || h > kMaxSide ||
+    const unsigned w = unsigned(got->w), h = unsigned(got->h);
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || pitch < size_t(w) * 4 ||
         got->format->format != kPictureFormat)
         std::abort();
     if (opaque != allOpaque(px, pitch, w, h)) std::abort();
-
-    // Into memory of exactly the size asked for, so a write past it is caught.
-    const size_t bytes = size_t(w) * 4 * (h + size_t(eng::backend::assetPngSpareRows(w, h)));
-    std::unique_ptr<unsigned char[]> into(new unsigned char[bytes]);
-    bool intoOpaque = !opaque;
-    if (!eng::backend::decodeAssetPngInto(data, size, w, h, into.get(), bytes, intoOpaque) ||
-        intoOpaque != opaque || !sameRows(into.get(), size_t(w) * 4, px, pitch, w, h))
-        std::abort();
-
     if (SDL_Surface* want = referenceDecode(data, size)) {
         if (want->w != got->w || want->h != got->h ||
             !sameRows(static_cast<const unsigned char*>(want->pixels), size_t(want->pitch), px,

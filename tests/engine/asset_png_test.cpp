@@ -183,49 +183,4 @@ TEST(AssetPng, DamagedOrOversizedPicturesAreRefused) {
     }
 }
 
-// Decoding into memory planned from the file's header (a texture made beforehand): the same
-// pixels, and nothing written when the file no longer matches the plan (it may have changed
-// since its header was read) or the memory is short.
-TEST(AssetPng, PicturesDecodeIntoPlannedMemoryOnlyWhenTheyFitThePlan) {
-    const std::vector<unsigned char> good =
-        bytesOf(fs::path(SKYVOLT_SOURCE_ASSETS) / "Retina" / "title_btn_start.png");
-    unsigned w = 0, h = 0;
-    ASSERT_TRUE(eng::backend::peekAssetPng(good.data(), 33, 4096, w, h));
-    EXPECT_FALSE(eng::backend::peekAssetPng(good.data(), 32, 4096, w, h)) << "header cut short";
-    unsigned pw = 0, ph = 0;
-    EXPECT_FALSE(eng::backend::peekAssetPng(good.data(), 33, w - 1, pw, ph)) << "too wide";
-    const auto palette = bytesOf(testing_support::fixture("pngsuite/basn3p08.png"));
-    EXPECT_FALSE(eng::backend::peekAssetPng(palette.data(), palette.size(), 4096, pw, ph));
-
-    const size_t need = size_t(w) * 4 * (h + eng::backend::assetPngSpareRows(w, h));
-    bool opaque = true, wantOpaque = true;
-    std::vector<unsigned char> into(need);
-    ASSERT_TRUE(eng::backend::decodeAssetPngInto(good.data(), good.size(), w, h, into.data(),
-                                                 into.size(), opaque));
-    SDL_Surface* want = fast(good, wantOpaque);
-    ASSERT_NE(want, nullptr);
-    EXPECT_EQ(std::memcmp(into.data(), want->pixels, size_t(w) * 4 * h), 0);
-    EXPECT_EQ(opaque, wantOpaque);
-    freeShared(want);
-
-    struct Case {
-        const char* what;
-        unsigned w, h;
-        size_t bytes;
-    };
-    const Case cases[] = {{"planned narrower", w - 1, h, need},
-                          {"planned shorter", w, h - 1, need},
-                          {"planned taller", w, h + 1, need + w * 4},
-                          {"memory a byte short of the rows with their filter bytes", w, h,
-                           (size_t(w) * 4 + 1) * h - 1}};
-    for (const Case& c : cases) {
-        std::vector<unsigned char> guarded(need + size_t(w) * 4, 0xee);
-        EXPECT_FALSE(eng::backend::decodeAssetPngInto(good.data(), good.size(), c.w, c.h,
-                                                      guarded.data(), c.bytes, opaque))
-            << c.what;
-        EXPECT_TRUE(std::all_of(guarded.begin(), guarded.end(), [](auto b) { return b == 0xee; }))
-            << c.what << ": nothing written";
-    }
-}
-
 } // namespace

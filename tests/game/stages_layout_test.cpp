@@ -21,16 +21,20 @@
 namespace {
 
 constexpr int kStages = 20;
-const char* const kKindNames[] = {"?", "E1", "E2", "B"}; // fire items 1 and 2, a bomb
+// The file's names of the kinds, in the order of their values.
+const char* const kKindNames[] = {"?", "E1", "E2", "B"};
+static_assert(static_cast<int>(ItemKind::Fire) == 1 &&
+              static_cast<int>(ItemKind::StrongFire) == 2 && static_cast<int>(ItemKind::Bomb) == 3);
 
 struct Placement {
-    int kind;
+    ItemKind kind;
     int x, y;
     bool operator==(const Placement&) const = default;
 };
 
 std::string show(const Placement& p) {
-    const char* name = p.kind >= 1 && p.kind <= 3 ? kKindNames[p.kind] : "?";
+    const int k = static_cast<int>(p.kind);
+    const char* name = k >= 1 && k <= 3 ? kKindNames[k] : "?";
     return std::string(name) + " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
 }
 
@@ -40,12 +44,8 @@ struct Layout {
     std::vector<Placement> objects; // in creation order
 };
 
-int kindOf(const Energy& e) {
-    return static_cast<int>(e.getType());
-}
-
 Placement placementOf(const Energy& e) {
-    return {kindOf(e), static_cast<int>(std::lround(e.getPositionX())),
+    return {e.getType(), static_cast<int>(std::lround(e.getPositionX())),
             static_cast<int>(std::lround(e.getPositionY()))};
 }
 
@@ -74,7 +74,7 @@ std::string write(const std::map<int, Layout>& layouts) {
     for (const auto& [stage, l] : layouts) {
         out << "stage " << stage << " goal " << l.goal << " pictures " << l.goalPictures << "\n";
         for (const Placement& p : l.objects)
-            out << kKindNames[p.kind] << " " << p.x << " " << p.y << "\n";
+            out << kKindNames[static_cast<int>(p.kind)] << " " << p.x << " " << p.y << "\n";
     }
     return out.str();
 }
@@ -99,7 +99,7 @@ std::map<int, Layout> read(const std::string& text) {
             *current = l;
         } else if (auto k = std::find(std::begin(kKindNames) + 1, std::end(kKindNames), word);
                    current && k != std::end(kKindNames) && fields >> p.x >> p.y) {
-            p.kind = static_cast<int>(k - std::begin(kKindNames));
+            p.kind = static_cast<ItemKind>(k - std::begin(kKindNames));
             current->objects.push_back(p);
         } else {
             ADD_FAILURE() << layoutsPath() << ":" << n << ": cannot read \"" << line << "\"";
@@ -138,7 +138,8 @@ TEST_F(StagesLayoutTest, EveryStageIsPlacedAsTheRecordedLayout) {
         Layout l = built(*field);
         // The field's own lists hold the same objects in the same order.
         std::vector<Placement> items, bombs;
-        for (const Placement& p : l.objects) (p.kind == 3 ? bombs : items).push_back(p);
+        for (const Placement& p : l.objects)
+            (p.kind == ItemKind::Bomb ? bombs : items).push_back(p);
         std::vector<Placement> listed;
         for (auto& e : field->getEnergies()) listed.push_back(placementOf(*e));
         EXPECT_EQ(listed, items);
@@ -147,7 +148,6 @@ TEST_F(StagesLayoutTest, EveryStageIsPlacedAsTheRecordedLayout) {
         EXPECT_EQ(listed, bombs);
         // Inside the walls and below the goal.
         for (const Placement& p : l.objects) {
-            EXPECT_TRUE(p.kind >= 1 && p.kind <= 3) << show(p);
             EXPECT_TRUE(p.x >= 40 && p.x <= 280) << show(p);
             EXPECT_LT(p.y, l.goal) << show(p);
         }

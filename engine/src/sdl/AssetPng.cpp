@@ -26,7 +26,7 @@ inline unsigned paeth(unsigned a, unsigned b, unsigned c) {
     const int toA = int(b) - int(c), toB = int(a) - int(c);
     const int pa = std::abs(toA), pb = std::abs(toB), pc = std::abs(toA + toB);
     const unsigned bOrC = pb <= pc ? b : c;
-    return (pa <= pb) & (pa <= pc) ? a : bOrC;
+    return ((pa <= pb) & (pa <= pc)) ? a : bOrC;
 }
 
 constexpr size_t kPixel = 4;
@@ -145,35 +145,13 @@ bool inflateInPlace(const std::vector<unsigned char>& compressed, uint32_t w, ui
     return ok;
 }
 
-} // namespace
-
-bool peekAssetPng(const unsigned char* head, size_t n, unsigned maxSide, unsigned& w, unsigned& h) {
-    constexpr size_t kHead = 8 + 8 + 13 + 4;
-    if (n < kHead || std::memcmp(head, kSignature, 8) != 0 || be32(head + 8) != 13 ||
-        std::memcmp(head + 12, "IHDR", 4) != 0 ||
-        libdeflate_crc32(0, head + 12, 4 + 13) != be32(head + 29))
-        return false;
-    uint32_t pw = 0, ph = 0;
-    if (!takesHeader(head + 16, maxSide, pw, ph)) return false;
-    w = pw, h = ph;
-    return true;
-}
-
-int assetPngSpareRows(unsigned w, unsigned h) {
+// Rows a w x h picture decoded in place needs beyond its own: room for the rows' filter bytes.
+int spareRows(unsigned w, unsigned h) {
     const size_t stride = size_t(w) * 4;
     return w == 0 ? 0 : static_cast<int>((h + stride - 1) / stride);
 }
 
-bool decodeAssetPngInto(const unsigned char* data, size_t size, unsigned w, unsigned h,
-                        unsigned char* pixels, size_t bytes, bool& opaque) {
-    uint32_t pw = 0, ph = 0;
-    std::vector<unsigned char> compressed;
-    // The file may have changed since its header was read: it must still be the same size.
-    if (!pixels || !readChunks(data, size, std::max(w, h), pw, ph, compressed) || pw != w ||
-        ph != h)
-        return false;
-    return inflateInPlace(compressed, pw, ph, pixels, bytes, opaque);
-}
+} // namespace
 
 SDL_Surface* decodeAssetPng(const unsigned char* data, size_t size, unsigned maxSide,
                             bool& opaque) {
@@ -181,7 +159,7 @@ SDL_Surface* decodeAssetPng(const unsigned char* data, size_t size, unsigned max
     std::vector<unsigned char> compressed;
     if (!readChunks(data, size, maxSide, w, h, compressed)) return nullptr;
     const size_t stride = size_t(w) * 4;
-    const int rows = static_cast<int>(h) + assetPngSpareRows(w, h);
+    const int rows = static_cast<int>(h) + spareRows(w, h);
     SDL_Surface* owner = SDL_CreateRGBSurfaceWithFormat(0, int(w), rows, 32, kPictureFormat);
     if (!owner) return nullptr;
     if (size_t(owner->pitch) != stride ||

@@ -4,8 +4,6 @@
 #pragma once
 #include <SDL.h>
 #include <cstddef>
-#include <string>
-#include <vector>
 
 namespace eng::backend {
 
@@ -14,18 +12,5 @@ namespace eng::backend {
 /// whether every pixel is fully opaque. The surface shares the pixels of another, kept in its
 /// userdata, as Image keeps swapped pictures.
 SDL_Surface* decodeAssetPng(const unsigned char* data, size_t size, unsigned maxSide, bool& opaque);
-
-/// The size of a PNG this decoder takes, from the file's first 33 bytes (signature and header
-/// chunk, its checksum checked); false for any other file or a side over maxSide.
-bool peekAssetPng(const unsigned char* head, size_t n, unsigned maxSide, unsigned& w, unsigned& h);
-
-/// Rows a w x h picture decoded in place needs beyond its own: room for the rows' filter bytes.
-int assetPngSpareRows(unsigned w, unsigned h);
-
-/// Decodes into memory laid out as rows of w * 4 bytes, h + assetPngSpareRows of them (`bytes`
-/// in all), in kPictureFormat. False when the bytes are not a w x h PNG this decoder takes or
-/// do not decode; the memory then holds anything.
-bool decodeAssetPngInto(const unsigned char* data, size_t size, unsigned w, unsigned h,
-                        unsigned char* pixels, size_t bytes, bool& opaque);
 
 } // namespace eng::backend
