@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace bench {
@@ -22,24 +23,37 @@ inline double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-inline double seconds(const std::function<void()>& fn) {
-    auto t0 = std::chrono::steady_clock::now();
+inline double wallClock() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+/// CPU time of the whole process, every thread (a software rasterizer's too): on a loaded
+/// machine it holds much stiller than the wall clock.
+inline double processCpuClock() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+inline double seconds(const std::function<void()>& fn, double (*clock)() = wallClock) {
+    const double t0 = clock();
     fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return clock() - t0;
 }
 
 /// a and b each do one repetition's work; warmup repetitions of each are not counted.
 inline Figures interleave(int reps, const std::function<void()>& a, const std::function<void()>& b,
-                          int warmup = 2) {
+                          int warmup = 2, double (*clock)() = wallClock) {
     for (int i = 0; i < warmup; ++i) a(), b();
     std::vector<double> ta, tb, ratio;
     for (int i = 0; i < reps; ++i) {
         // Alternate which side goes first, so neither always runs on a warmed cache.
         double x, y;
         if (i % 2)
-            y = seconds(b), x = seconds(a);
+            y = seconds(b, clock), x = seconds(a, clock);
         else
-            x = seconds(a), y = seconds(b);
+            x = seconds(a, clock), y = seconds(b, clock);
         ta.push_back(x), tb.push_back(y), ratio.push_back(y > 0 ? x / y : 0);
     }
     Figures f;

@@ -14,6 +14,7 @@
 #include "Interleave.h"
 #include "LocalHttpsServer.h"
 #include "TestSupport.h"
+#include "VirtualDisplay.h"
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
@@ -164,47 +165,13 @@ std::vector<Run> runTogether(const std::vector<std::vector<std::string>>& comman
     return runs;
 }
 
-// A virtual display for the desktop runs: Xvfb tells its number on a pipe once it is ready.
-struct VirtualDisplay {
-    pid_t pid = -1;
-    bool start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"/usr/bin/Xvfb", "-displayfd", fd,   "-screen", "0",
-                                         "800x1300x24",   "-nolisten",  "tcp"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addclose(&fa, fds[0]);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        int err = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (err == 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (err != 0 || number.empty()) return false;
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("SDL_RENDER_DRIVER", "opengl", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        return true;
-    }
-    ~VirtualDisplay() {
-        if (pid > 0) kill(pid, SIGTERM), waitpid(pid, nullptr, 0);
-    }
-};
-
 int tripsPeak(const std::string& dir, int trips, int runs, bool desktop) {
-    VirtualDisplay display;
+    bench::VirtualDisplay display;
     if (desktop && !display.start()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
+    if (desktop) setenv("SDL_RENDER_DRIVER", "opengl", 1);
     // The desktop game: no --headless, the phone-sized window.
     auto game = [desktop](std::vector<std::string> a) {
         if (desktop) {

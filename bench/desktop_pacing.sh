@@ -2,10 +2,13 @@
 # Frame intervals of the desktop game in a real window on a virtual display with the OpenGL
 # renderer, over 60 s through stage 20 (its recorded winning run), the clear screen, the title,
 # the stage select, stage 1 with a miss and the result screen, six times round.
-# Usage: bench/desktop_pacing.sh [BINARY]   (default build/skyvolt; needs xvfb-run)
+# The renderer is the one SDL picks, as on a player's desktop (OpenGL, its drawing batched); the
+# run fails if it is not OpenGL.
+# Usage: bench/desktop_pacing.sh [BINARY [WxH]]   (default build/skyvolt, 640x1136; needs xvfb-run)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/skyvolt}
+size=${2:-640x1136}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 {
@@ -21,11 +24,15 @@ trap 'rm -rf "$tmp"' EXIT
   done
   echo "3600 quit"
 } >"$tmp/route.txt"
-SKYVOLT_FRAME_LOG="$tmp/frames.txt" SDL_RENDER_DRIVER=opengl SDL_AUDIODRIVER=dummy \
-  SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 800x1300x24' "$bin" --stage 20 \
-  --frame-size 640x1136 --data-dir "$tmp" --script "$tmp/route.txt" \
+SKYVOLT_FRAME_LOG="$tmp/frames.txt" SDL_AUDIODRIVER=dummy \
+  SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 1200x2000x24' "$bin" --stage 20 \
+  --frame-size "$size" --data-dir "$tmp" --script "$tmp/route.txt" \
   --set icon_list_url=http://127.0.0.1:9/list.txt >"$tmp/out.txt" 2>&1
-grep -m1 '^renderer' "$tmp/out.txt" || true
+if ! grep -q '^renderer: opengl' "$tmp/out.txt"; then
+  echo "not drawn with OpenGL: $(grep -m1 '^renderer' "$tmp/out.txt" || echo 'no renderer line')" >&2
+  exit 1
+fi
+printf '%s, load average %s: ' "$size" "$(cut -d' ' -f1 /proc/loadavg)"
 # After the first second: intervals sorted for the percentiles, the frame's own work beside, and
 # how many frames were drawn too late to wait for their due time (their work overran).
 tail -n +61 "$tmp/frames.txt" | sort -n -k1,1 | awk '
