@@ -33,8 +33,11 @@ BackImage::~BackImage() {
     if (g_instance == this) g_instance = nullptr;
 }
 
-const char* BackImage::halfFile(int i) {
-    return i == 0 ? "game_back_all.png" : "game_back_all_2.png";
+// Kept as strings: the far half is looked up in the cache every frame, and the upper name is
+// too long to be made without an allocation.
+const std::string& BackImage::halfFile(int i) {
+    static const std::string files[kHalves] = {"game_back_all.png", "game_back_all_2.png"};
+    return files[i];
 }
 
 void BackImage::setPosition(const eng::Vec2& p) {

@@ -4,6 +4,7 @@
 #pragma once
 #include "eng/Engine.h"
 #include <limits>
+#include <string>
 
 class BackImage : public eng::Sprite {
   public:
@@ -26,7 +27,7 @@ class BackImage : public eng::Sprite {
     /// Half i's sprite while it is held, else null.
     eng::Sprite* getHalf(int i) const { return halves_[i].sprite; }
     /// The picture file of half i.
-    static const char* halfFile(int i);
+    static const std::string& halfFile(int i);
 
   protected:
     BackImage() = default;

@@ -10,6 +10,7 @@
 #include "Util.h"
 #include "VisitUtil.h"
 #include "eng/Engine.h"
+#include "eng/LateAssets.h"
 #include <cstdlib>
 #include <ctime>
 
@@ -50,10 +51,14 @@ bool GameApplication::applicationDidFinishLaunching() {
     const bool help = g_startStage == 0 && UserTable::create()->getVisitCnt() <= 1;
     if (help) screen_pictures::preload(screen_pictures::help());
 
-    eng::Audio& audio = eng::Audio::getInstance();
-    for (const char* s :
-         {SOUND_CLICK, SOUND_CLAP, SOUND_FIRE_1, SOUND_FIRE_2, SOUND_BOMB, SOUND_CLEAR, SOUND_MISS})
-        audio.preloadEffect(s);
+    // A page fetches the stages' sounds after its first frame, and loads them all then: the
+    // first load opens the page's sound output, which would hold up that frame.
+    eng::late_assets::whenAllHere([] {
+        eng::Audio& audio = eng::Audio::getInstance();
+        for (const char* s : {SOUND_CLICK, SOUND_CLAP, SOUND_FIRE_1, SOUND_FIRE_2, SOUND_BOMB,
+                              SOUND_CLEAR, SOUND_MISS})
+            audio.preloadEffect(s);
+    });
 
     srand48(static_cast<long>(std::time(nullptr)));
     director->setAnimationInterval(1.0 / 60);

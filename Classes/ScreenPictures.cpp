@@ -1,4 +1,6 @@
 #include "ScreenPictures.h"
+#include "eng/FileUtils.h"
+#include "eng/LateAssets.h"
 #include "eng/Node.h"
 #include "eng/Texture.h"
 
@@ -52,8 +54,20 @@ const std::vector<std::string>& clear() {
     return p;
 }
 
+void whenHere(const std::vector<std::string>& files,
+              const std::function<void(const std::vector<std::string>&)>& fn) {
+    if (eng::late_assets::allHere()) return fn(files);
+    std::vector<std::string> here, later;
+    for (const std::string& f : files)
+        (eng::FileUtils::getInstance().isFileExist(f) ? here : later).push_back(f);
+    if (!here.empty()) fn(here);
+    if (!later.empty()) eng::late_assets::whenAllHere([fn, later] { fn(later); });
+}
+
 void preload(const std::vector<std::string>& pictures) {
-    eng::TextureCache::getInstance().preload(pictures);
+    whenHere(pictures, [](const std::vector<std::string>& p) {
+        eng::TextureCache::getInstance().preload(p);
+    });
 }
 
 void preloadSoon(eng::Node* screen, const std::vector<std::string>& pictures) {

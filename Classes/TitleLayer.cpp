@@ -7,6 +7,7 @@
 #include "SelectLayer.h"
 #include "Util.h"
 #include "VisitUtil.h"
+#include "eng/LateAssets.h"
 #include <string>
 
 namespace {
@@ -96,7 +97,19 @@ void TitleLayer::touchBtn(Button which) {
     auto* director = eng::Director::getInstance();
     switch (which) {
     case Button::Start:
-        if (eng::Scene* next = SelectLayer::scene()) director->replaceScene(next, kFade);
+        // A page may still be fetching the files of the screens after the title: the select
+        // screen opens once they are here, if the player is still on the title then.
+        if (eng::late_assets::allHere()) {
+            openSelect();
+        } else if (!waitingForFiles_) {
+            waitingForFiles_ = true;
+            eng::late_assets::holdUntilAllHere([self = eng::RefPtr<TitleLayer>(this)] {
+                self->waitingForFiles_ = false;
+                if (self->isRunning() &&
+                    eng::Director::getInstance()->getRunningScene() == self->getParent())
+                    self->openSelect();
+            });
+        }
         break;
     case Button::Help:
         if (eng::Scene* next = HelpLayer::scene()) director->replaceScene(next, kFade);
@@ -112,6 +125,11 @@ void TitleLayer::touchBtn(Button which) {
     default:
         break;
     }
+}
+
+void TitleLayer::openSelect() {
+    if (eng::Scene* next = SelectLayer::scene())
+        eng::Director::getInstance()->replaceScene(next, kFade);
 }
 
 void TitleLayer::onKeyReleased(eng::KeyCode code, eng::Event*) {

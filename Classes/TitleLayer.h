@@ -24,4 +24,8 @@ class TitleLayer : public eng::Layer {
     TitleLayer() = default;
     ~TitleLayer() override;
     virtual void onKeyReleased(eng::KeyCode code, eng::Event* event);
+
+  private:
+    void openSelect();
+    bool waitingForFiles_ = false; // start was pressed before the select screen's files came
 };

@@ -9,8 +9,9 @@ scripts/build-web into BUILD/bench-bare) opens SDL with WebGL and an audio devic
 same picture with SDL_image and draws it on a canvas of the same size. Each side's figure is its
 own "first frame drawn at N ms" (from the start of the navigation).
 
-A third side downloads the page's files in parallel and draws nothing: the floor that the
-transfer alone sets. With --old SITE a kept earlier build takes its turns too. The sides take
+A third side downloads in parallel the files the page needs before its first frame (the
+program and its first data file; the rest of the files come after it) and draws nothing: the
+floor that the transfer alone sets. With --old SITE a kept earlier build takes its turns too. The sides take
 turns (the first alternating); each figure is the median over the runs, each ratio the median
 of the per-run ratios, with the load average beside them.
 

@@ -13,11 +13,12 @@ main thread long shows as a long interval.
 - bare: bench/baseline/web_bare_frame.cpp drawing the help screen's picture on every frame; 20 s
   from its first frame.
 
-The sides take turns (the first alternating). Printed per side: p50, p99 and max over the runs'
+With --old SITE a kept earlier build plays the title and stage 20 too. The sides take turns
+(the first alternating). Printed per side: p50, p99 and max over the runs'
 pooled intervals after each run's first second, the count over 33 ms, and the scene that was
 shown last before each of the five longest.
 
-    bench/web_pacing.py [--runs N] [--seconds S] [--bare BARE_DIR] SITE
+    bench/web_pacing.py [--runs N] [--seconds S] [--bare BARE_DIR] [--old OLD_SITE] SITE
 """
 import argparse
 import os
@@ -89,6 +90,7 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--seconds", type=float, default=20.0)
     parser.add_argument("--bare")
+    parser.add_argument("--old")
     parser.add_argument("site")
     args = parser.parse_args()
     bare = ff.bare_page(args.site, args.bare)
@@ -96,9 +98,12 @@ def main():
     if not os.path.exists(run):
         sys.exit(f"missing fixture {run}")
     tmp = tempfile.mkdtemp(prefix="skyvolt-bench-pacing-")
-    site = ff.Site(args.site, bare, tmp, "site")
-    shutil.copy(run, site.folder)
-    sides = ["title", "stage 20", "bare"]
+    sites = {"new": ff.Site(args.site, bare, tmp, "site")}
+    if args.old:
+        sites["old"] = ff.Site(args.old, None, tmp, "old")
+    for site in sites.values():
+        shutil.copy(run, site.folder)
+    sides = ["title", "stage 20", "bare"] + (["title old", "stage 20 old"] if args.old else [])
     got = {s: [] for s in sides}
     p99s = {s: [] for s in sides}
     loads = []
@@ -106,7 +111,8 @@ def main():
         for r in range(args.runs):
             loads.append(ff.load_average())
             for side in (sides if r % 2 == 0 else list(reversed(sides))):
-                late = run_side(site, side, args.seconds)
+                kind, old, _ = side.partition(" old")
+                late = run_side(sites["old" if old else "new"], kind, args.seconds)
                 got[side] += late
                 p99s[side].append(percentile([i for i, _ in late], 99))
         for side in sides:
@@ -116,14 +122,15 @@ def main():
                   f"p99 {percentile(values, 99):.1f} ms, max {max(values):.1f} ms, "
                   f"{sum(v > 33.0 for v in values)} over 33 ms; longest: " +
                   ", ".join(f"{i:.0f} ({name})" for i, name in worst))
-        for side in ("title", "stage 20"):
+        for side in [s for s in sides if s != "bare"]:
             ratios = [a / b for a, b in zip(p99s[side], p99s["bare"])]
             print(f"{side} p99 / bare p99: {statistics.median(ratios):.2f} "
                   f"({min(ratios):.2f}-{max(ratios):.2f})")
         print(f"load average {min(loads):.0f}-{max(loads):.0f} "
               f"(median {statistics.median(loads):.0f}) on {os.cpu_count()} cores")
     finally:
-        site.close()
+        for site in sites.values():
+            site.close()
         shutil.rmtree(tmp, ignore_errors=True)
 
 

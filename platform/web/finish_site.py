@@ -17,7 +17,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PAGE = ["index.html", "page.css", "page.js", "app.js", "manifest.webmanifest"]
-PROGRAM = ["skyvolt.js", "skyvolt.wasm", "skyvolt.data", "picture-worker.js"]
+PROGRAM = ["skyvolt.js", "skyvolt.wasm", "skyvolt.data", "skyvolt-rest.data", "picture-worker.js"]
 COMPRESSIBLE = (".html", ".js", ".css", ".wasm", ".data", ".webmanifest", ".json", ".ico")
 
 

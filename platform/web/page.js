@@ -77,14 +77,15 @@
     progress.hidden = false;
     statusText.textContent = "読み込み中…";
   }
-  // A short line over the game that goes away by itself.
+  // A short line over the game that goes away by itself, or stays while `keep` (until the next
+  // line); an empty one takes it away.
   var noticeBox = document.getElementById("notice");
   var noticeTimer = 0;
-  function notice(text) {
-    noticeBox.textContent = text;
-    noticeBox.hidden = false;
+  function notice(text, keep) {
     clearTimeout(noticeTimer);
-    noticeTimer = setTimeout(function () { noticeBox.hidden = true; }, 6000);
+    noticeBox.textContent = text;
+    noticeBox.hidden = !text;
+    if (text && !keep) noticeTimer = setTimeout(function () { noticeBox.hidden = true; }, 6000);
   }
 
   window.Module = {
@@ -92,6 +93,8 @@
     arguments: args,
     skyvoltSettings: document.getElementById("skyvolt-settings").textContent,
     skyvoltScript: script,
+    // A recorded run plays frame by frame from the start: it has all its files before main.
+    skyvoltWholeFirst: !!script || (stage !== null && !stageRefused),
     print: function (line) { console.log(line); },
     printErr: function (line) { console.warn(line); },
     skyvoltPage: {notice: notice, block: block, unblock: unblock, layout: fit},

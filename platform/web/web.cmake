@@ -40,23 +40,39 @@ target_link_libraries(skyvolt PRIVATE skyvolt_game
 
 set(WEB_DIR "${CMAKE_SOURCE_DIR}/platform/web")
 set(ENGINE_WEB_DIR "${CMAKE_SOURCE_DIR}/engine/src/web")
-# The data file: pictures, sounds and the database script, and the two cut-down fonts. Only the
+# The program's data file is the first download: the files first-files.txt names (what the
+# first screens show) and the two cut-down fonts. The rest of assets/ is packed into
+# skyvolt-rest.data, which the page fetches after its first frame (rest.js). Only the
 # high-resolution pictures: the page's canvas is always at least 640 pixels high, so the game
 # never reads normal/.
+file(STRINGS "${WEB_DIR}/first-files.txt" FIRST_FILES REGEX "^[^#]")
+set(FIRST_PRELOADS)
+foreach(f ${FIRST_FILES})
+  list(APPEND FIRST_PRELOADS "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/${f}@/assets/${f}")
+  set_property(TARGET skyvolt APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/assets/${f}")
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${WEB_DIR}/first-files.txt")
+file(GLOB_RECURSE SHIPPED_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+add_custom_command(OUTPUT "${SITE}/skyvolt-rest.data"
+  COMMAND /usr/bin/python3 "${WEB_DIR}/pack_rest.py" "${CMAKE_SOURCE_DIR}/assets"
+          "${WEB_DIR}/first-files.txt" "${SITE}/skyvolt-rest.data"
+  DEPENDS "${WEB_DIR}/pack_rest.py" "${WEB_DIR}/first-files.txt" ${SHIPPED_FILES}
+  VERBATIM)
+add_custom_target(web_rest ALL DEPENDS "${SITE}/skyvolt-rest.data")
 target_link_options(skyvolt PRIVATE
   -sFETCH=1 -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
-  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_skyvolt_resume,_skyvolt_web_saved"
+  "-sEXPORTED_FUNCTIONS=_main,_malloc,_free,_skyvolt_resume,_skyvolt_web_saved,_skyvolt_rest_arrived"
   "-sEXPORTED_RUNTIME_METHODS=ccall,FS,callMain"
   # SDL's audio resume on the first touch and its callbacks need these two; a '$' does not
   # survive CMake's link options, so they come from a file.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${WEB_DIR}/library-funcs.json"
   "SHELL:--pre-js ${WEB_DIR}/pre.js"
+  "SHELL:--pre-js ${WEB_DIR}/rest.js"
   "SHELL:--pre-js ${ENGINE_WEB_DIR}/pictures.js"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/normal"
+  ${FIRST_PRELOADS}
   "SHELL:--preload-file ${WEB_DIR}/fonts@/fonts")
-set_property(TARGET skyvolt APPEND PROPERTY LINK_DEPENDS "${WEB_DIR}/pre.js"
+set_property(TARGET skyvolt APPEND PROPERTY LINK_DEPENDS "${WEB_DIR}/pre.js" "${WEB_DIR}/rest.js"
              "${ENGINE_WEB_DIR}/pictures.js")
 
 # The page, its scripts, manifest and icons sit beside the program; then the service worker with
@@ -66,7 +82,7 @@ file(GLOB PAGE_SOURCES CONFIGURE_DEPENDS "${WEB_DIR}/*.html" "${WEB_DIR}/*.js" "
      "${WEB_DIR}/*.webmanifest" "${WEB_DIR}/*.py" "${WEB_DIR}/icons/*")
 add_custom_command(OUTPUT "${SITE}/sw.js"
   COMMAND /usr/bin/python3 "${WEB_DIR}/finish_site.py" "${SITE}" "${WEB_DIR}"
-  DEPENDS skyvolt ${PAGE_SOURCES}
+  DEPENDS skyvolt web_rest "${SITE}/skyvolt-rest.data" ${PAGE_SOURCES}
   VERBATIM)
 add_custom_target(web_site ALL DEPENDS "${SITE}/sw.js")
 # Pictures from outside are decoded in workers of this script (finish_site.py lists it).

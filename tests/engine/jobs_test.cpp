@@ -94,12 +94,13 @@ TEST(Jobs, OneThreadRunsJobsInTheOrderPosted) {
     EXPECT_TRUE(std::is_sorted(ran.begin(), ran.end()));
 }
 
-// However fast a job finishes, its result comes on the next turn, never the one it was posted
-// in: that is what puts a headless run's results on the same frame every time.
+// A headless frame waits for every job, and the next turn hands all of them over: the same
+// results on the same frame every run.
 TEST(Jobs, ResultsComeOnTheNextTurnInTheOrderPosted) {
     Jobs jobs("sv-turns", 3);
     std::vector<int> handed;
-    // The first job ends last: handed over together, they still come in the order posted.
+    // The first job cannot end before the others have run: handed over together, they still
+    // come in the order posted.
     std::latch othersDone(2);
     jobs.post([&](const std::atomic<bool>&) { othersDone.wait(); }, [&] { handed.push_back(0); });
     for (int i = 1; i <= 2; ++i)
@@ -109,7 +110,6 @@ TEST(Jobs, ResultsComeOnTheNextTurnInTheOrderPosted) {
     EXPECT_TRUE(handed.empty()) << "a result ran before its handover";
     jobs.handOver();
     EXPECT_EQ(handed, (std::vector<int>{0, 1, 2}));
-
     EXPECT_EQ(jobs.pending(), 0u);
 }
 

@@ -246,6 +246,15 @@ class Page:
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     extra_headers = {}
+    gate = None
+
+    def do_GET(self):
+        # A test's gate may hold a request, or answer it with an error status instead.
+        status = type(self).gate(self.path) if type(self).gate else None
+        if status:
+            self.send_error(status)
+            return
+        super().do_GET()
 
     def end_headers(self):
         for k, v in self.extra_headers.items():
@@ -268,10 +277,12 @@ class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 
 class StaticServer:
-    """Serves a folder on 127.0.0.1 at a free port, with optional extra headers."""
+    """Serves a folder on 127.0.0.1 at a free port, with optional extra headers. `gate(path)`,
+    if given, is called before each GET: it may wait, and a status it returns is the answer."""
 
-    def __init__(self, folder, headers=None):
-        handler = type("Handler", (_QuietHandler,), {"extra_headers": dict(headers or {})})
+    def __init__(self, folder, headers=None, gate=None):
+        handler = type("Handler", (_QuietHandler,), {"extra_headers": dict(headers or {}),
+                                                     "gate": staticmethod(gate) if gate else None})
         handler.extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                                       **{".wasm": "application/wasm", ".js": "text/javascript"})
         self.httpd = _Server(("127.0.0.1", 0), functools.partial(handler, directory=folder))

@@ -11,6 +11,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import zlib
@@ -295,6 +296,74 @@ class WebTest(unittest.TestCase):
         self.assertEqual(scene["layer"], "TitleLayer")
         print(f"time to first frame: {first['text']}")
 
+    def test_while_the_later_files_are_refused_then_stalled_start_waits_on_a_whole_title(self):
+        """The files after the first screens come once the first frame is drawn. Here the
+        server refuses them once, then holds them: the help and the title draw every picture
+        they have, start (pressed twice) keeps the title with a notice, and once the files
+        arrive one select screen opens and a stage plays with its sounds."""
+        release = threading.Event()
+        asked = []
+
+        def gate(path):
+            if not path.startswith("/skyvolt-rest.data"):
+                return None
+            asked.append(path)
+            if len(asked) == 1:
+                return 503
+            release.wait(60)
+            return None
+        server = browser.StaticServer(self.site_dir("allowing"), gate=gate)
+        self.addCleanup(server.close)
+        self.addCleanup(release.set)
+        b = browser.Browser()
+        self.addCleanup(b.close)
+        page = b.page()
+        self.addCleanup(page.close)
+        page.set_viewport(VIEW_W, VIEW_H, 1, mobile=True)
+        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        page.navigate(server.url + "index.html")
+        page.wait_scene("HelpLayer", 60)
+        page.wait_log("web: save stored", 10)
+        time.sleep(0.3)
+        page.tap(160, 284)
+        page.wait_scene("TitleLayer", 10)
+        deadline = time.time() + 10
+        while len(asked) < 2:  # refused, then asked again and held
+            self.assertLess(time.time(), deadline, f"the later files were asked for {asked}")
+            time.sleep(0.1)
+        time.sleep(0.7)
+
+        mark = page.mark()
+        page.tap(160, 232)
+        time.sleep(0.5)
+        page.tap(160, 232)
+        time.sleep(1.5)
+        self.assertEqual([e for e in page.events(mark) if e.get("type") == "scene"], [])
+        self.assertEqual(page.eval("(n => n.hidden ? '' : n.textContent)"
+                                   "(document.getElementById('notice'))"), "読み込み中…")
+
+        release.set()
+        page.wait_log("web: the rest of the files are here", 30, mark)
+        page.wait_scene("SelectLayer", 10, mark)
+        self.assertTrue(page.eval("document.getElementById('notice').hidden"))
+        time.sleep(0.7)
+        page.tap(51, 408)
+        page.wait_scene("GameLayer", 10, mark)
+        time.sleep(0.7)
+        launch = page.mark()
+        page.touch("touchStart", 240, 60)
+        time.sleep(0.3)
+        page.touch("touchEnd", 240, 60)
+        page.wait_for(lambda e: e.get("type") == "sound" and e["file"] == "fire00.wav", 5,
+                      launch, "the launch's fire sound")
+        time.sleep(0.5)
+        scenes = [e["layer"] for e in page.events(mark) if e.get("type") == "scene"]
+        self.assertEqual(scenes, ["SelectLayer", "GameLayer"])
+        missing = [e["text"] for e in page.events() if e.get("type") == "log" and
+                   ("not found" in e["text"] or "cannot load" in e["text"])]
+        self.assertEqual(missing, [])
+        self.assertTrue(any("HTTP 503" in line for line in page.console))
+
     def test_recorded_winning_run_clears_stage_1_and_the_save_survives_a_reload(self):
         b, page = self.open(query="?script=stage01.txt&stage=1")
         page.wait_scene("GameLayer", 60)
@@ -393,7 +462,8 @@ class WebTest(unittest.TestCase):
     def wait_tiles(self, page):
         """Until each of the four slots shows its (reddish) downloaded picture."""
         from PIL import ImageStat
-        deadline = time.time() + 30
+        # Generous: the strip waits on a worker and four downloads, slow on a loaded machine.
+        deadline = time.time() + 60
         # Page.navigate returns before the new document exists; on a loaded machine the first
         # look can find no canvas yet.
         while not page.eval("!!document.getElementById('canvas')"):

@@ -41,7 +41,7 @@ struct Jobs::Impl {
     void serve(const std::string& name);
     void runHere(Job* job);
     bool allFinished() const;
-    std::deque<std::unique_ptr<Job>> takeIf(bool (*drop)(const Job&, uint64_t turn));
+    std::vector<std::unique_ptr<Job>> takeIf(bool (*drop)(const Job&, uint64_t turn));
 };
 
 void nameThisThread(const std::string& name) {
@@ -87,8 +87,8 @@ bool Jobs::Impl::allFinished() const {
 }
 
 // Moves out, in order, the jobs `drop` picks; running ones always stay.
-std::deque<std::unique_ptr<Job>> Jobs::Impl::takeIf(bool (*drop)(const Job&, uint64_t turn)) {
-    std::deque<std::unique_ptr<Job>> taken;
+std::vector<std::unique_ptr<Job>> Jobs::Impl::takeIf(bool (*drop)(const Job&, uint64_t turn)) {
+    std::vector<std::unique_ptr<Job>> taken;
     for (auto it = jobs.begin(); it != jobs.end();) {
         if (!(*it)->running && drop(**it, turn)) {
             taken.push_back(std::move(*it));
@@ -145,7 +145,9 @@ void Jobs::post(Work work, Done done) {
 }
 
 void Jobs::handOver() {
-    std::deque<std::unique_ptr<Job>> ready;
+    // Called every frame, nearly always with nothing to hand over: a vector allocates nothing
+    // until a job is taken (a deque allocates as it is made).
+    std::vector<std::unique_ptr<Job>> ready;
     {
         std::lock_guard<std::mutex> lk(impl_->mu);
         ready =
@@ -170,7 +172,7 @@ void Jobs::waitForAll(const std::function<bool()>& stop) {
 }
 
 void Jobs::cancel() {
-    std::deque<std::unique_ptr<Job>> dropped;
+    std::vector<std::unique_ptr<Job>> dropped;
     {
         std::lock_guard<std::mutex> lk(impl_->mu);
         impl_->queue.clear();

@@ -1,5 +1,6 @@
 // The native start-up order (desktop, headless and the phone): what is read first, the drawing
 // target, the workers and their libraries, the session, the launch, the loop, and the end.
+#include "core/Platform.h"
 #include "core/RunSetup.h"
 #include "eng/Application.h"
 #include "eng/Audio.h"
@@ -23,15 +24,15 @@
 #include "sdl/WindowLoop.h"
 #include <SDL.h>
 #include <algorithm>
-#include <cstdio>
 
 namespace eng {
 
 namespace {
 
-// What stops the program before its first frame; the text may hold bytes from a file.
+// What stops the program before its first frame, where the platform keeps its log (a
+// terminal, the phone's system log) but not in the trace; the text may hold bytes from a file.
 void startupError(const std::string& text) {
-    std::fprintf(stderr, "%s\n", terminalLine("skyvolt: " + text).c_str());
+    platform::writeLogLine(terminalLine("skyvolt: " + text));
 }
 
 // Read through the asset access (inside the APK on a phone) and handed to libcurl in memory.

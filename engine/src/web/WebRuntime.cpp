@@ -12,6 +12,7 @@
 #include "sdl/Lifecycle.h"
 #include "sdl/PointerInput.h"
 #include "sdl/Session.h"
+#include "web/LateAssetsWeb.h"
 #include "web/WebTarget.h"
 #include <SDL.h>
 #include <cmath>
@@ -194,6 +195,7 @@ int runGame(const RunOptions& o, Application& app) {
     runtime::Session::connectTrace();
     Audio::getInstance().open(true);
 
+    web::watchLateAssets();
     app.applicationDidFinishLaunching();
     g_run = run.release(); // lives as long as the page
     g_run->last = emscripten_get_now() / 1000.0;
