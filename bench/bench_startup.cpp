@@ -10,7 +10,8 @@
 //   With --desktop, both sides run as desktop programs in a window with SDL's OpenGL renderer on
 //   a virtual X display (Xvfb, started here; Mesa's software OpenGL stands in for a GPU), the
 //   game at its real 60 frames a second.
-// --compare OLD: a copy of an earlier game binary runs in the same turns, for a new/old ratio.
+// --compare OLD: a copy of an earlier game binary runs in the same turns, for a new/old ratio;
+//   with --trips, as many runs of it beside the others, all at once, its median peak beside.
 #include "Interleave.h"
 #include "LocalHttpsServer.h"
 #include "TestSupport.h"
@@ -165,7 +166,7 @@ std::vector<Run> runTogether(const std::vector<std::vector<std::string>>& comman
     return runs;
 }
 
-int tripsPeak(const std::string& dir, int trips, int runs, bool desktop) {
+int tripsPeak(const std::string& dir, int trips, int runs, bool desktop, const std::string& old) {
     bench::VirtualDisplay display;
     if (desktop && !display.start()) {
         std::fprintf(stderr, "Xvfb did not start\n");
@@ -221,16 +222,29 @@ int tripsPeak(const std::string& dir, int trips, int runs, bool desktop) {
         std::vector<std::string> bare = bareRawArgs(raw);
         if (desktop) bare.insert(bare.begin() + 1, "--window");
         commands.push_back(bare);
+        if (old.empty()) continue;
+        // The old binary beside them, with a save of its own.
+        std::string oldSub = sub + "-old", oldScript = oldSub + "/trips.txt";
+        std::filesystem::create_directories(oldSub);
+        std::ofstream(oldSub + "/first.txt") << "0 quit\n";
+        runProcess(game(gameArgs(oldSub, oldSub + "/first.txt", old, sets)));
+        std::ofstream(oldScript) << tripScript(trips, oldSub + "/end.json");
+        commands.push_back(game(gameArgs(oldSub, oldScript, old, sets)));
     }
     std::vector<Run> done = runTogether(commands);
-    std::vector<double> peaks, bare;
+    std::vector<double> peaks, bare, oldPeaks;
+    const size_t each = old.empty() ? 2 : 3;
     for (int i = 0; i < runs; ++i) {
-        const Run &g = done[2 * i], &b = done[2 * i + 1];
+        const Run &g = done[each * i], &b = done[each * i + 1];
         if (!check(b, "bare") || g.status != 0 || !std::filesystem::exists(dumps[i])) {
             std::fprintf(stderr, "the trips did not run to their end\n");
             return 1;
         }
         peaks.push_back(g.peakMiB), bare.push_back(b.peakMiB);
+        if (old.empty()) continue;
+        const Run& o = done[each * i + 2];
+        if (o.status != 0) return std::fprintf(stderr, "the old binary's trips failed\n"), 1;
+        oldPeaks.push_back(o.peakMiB);
     }
     std::sort(peaks.begin(), peaks.end());
     double load[3] = {0, 0, 0};
@@ -240,6 +254,12 @@ int tripsPeak(const std::string& dir, int trips, int runs, bool desktop) {
                 desktop ? "desktop, OpenGL on Xvfb" : "headless", trips, runs, bench::median(peaks),
                 peaks.front(), peaks.back(), bench::median(bare),
                 bench::median(peaks) - bench::median(bare), load[0]);
+    if (!old.empty()) {
+        std::sort(oldPeaks.begin(), oldPeaks.end());
+        std::printf("old binary: peak %.1f MiB (%.1f..%.1f): bare + %.1f MiB\n",
+                    bench::median(oldPeaks), oldPeaks.front(), oldPeaks.back(),
+                    bench::median(oldPeaks) - bench::median(bare));
+    }
     return 0;
 }
 
@@ -264,7 +284,7 @@ int main(int argc, char** argv) {
     char tmpl[] = "/tmp/skyvolt-bench-XXXXXX";
     std::string dir = mkdtemp(tmpl);
     if (trips > 0) {
-        int rc = tripsPeak(dir, trips, runs, desktop);
+        int rc = tripsPeak(dir, trips, runs, desktop, old);
         std::filesystem::remove_all(dir);
         return rc;
     }

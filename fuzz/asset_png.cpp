@@ -113,12 +113,6 @@ bool sameRows(const unsigned char* a, size_t pitchA, const unsigned char* b, siz
     return true;
 }
 
-void freeShared(SDL_Surface* s) {
-    auto* owner = static_cast<SDL_Surface*>(s->userdata);
-    SDL_FreeSurface(s);
-    SDL_FreeSurface(owner);
-}
-
 // The reference: libpng through SDL_image, in the same pixel format. Null when it refuses.
 SDL_Surface* referenceDecode(const uint8_t* data, size_t size) {
     SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
@@ -132,7 +126,8 @@ SDL_Surface* referenceDecode(const uint8_t* data, size_t size) {
 
 void check(const uint8_t* data, size_t size) {
     bool opaque = false;
-    SDL_Surface* got = eng::backend::decodeAssetPng(data, size, kMaxSide, opaque);
+    eng::PixelBuffer pixels;
+    SDL_Surface* got = eng::backend::decodeAssetPng(data, size, kMaxSide, pixels, opaque);
     if (!got) return;
     const auto* px = static_cast<const unsigned char*>(got->pixels);
     const size_t pitch = size_t(got->pitch);
@@ -148,7 +143,7 @@ void check(const uint8_t* data, size_t size) {
             std::abort();
         SDL_FreeSurface(want);
     }
-    freeShared(got);
+    SDL_FreeSurface(got); // before its pixels go
 }
 
 } // namespace

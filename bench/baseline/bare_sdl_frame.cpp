@@ -53,14 +53,20 @@ SDL_Texture* rawTexture(SDL_Renderer* r, const char* file, int w, int h) {
     return t;
 }
 
-std::vector<SDL_Surface*> decodeAll(const std::string& dir, const std::vector<std::string>& names) {
-    std::vector<SDL_Surface*> out(names.size(), nullptr);
+struct Decoded {
+    eng::PixelBuffer pixels;
+    SDL_Surface* view = nullptr;
+};
+
+std::vector<Decoded> decodeAll(const std::string& dir, const std::vector<std::string>& names) {
+    std::vector<Decoded> out(names.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i; (i = next++) < names.size();) {
             std::vector<unsigned char> bytes = readFile(dir + "/" + names[i]);
             bool opaque = false;
-            out[i] = eng::backend::decodeAssetPng(bytes.data(), bytes.size(), kMaxSide, opaque);
+            out[i].view = eng::backend::decodeAssetPng(bytes.data(), bytes.size(), kMaxSide,
+                                                       out[i].pixels, opaque);
         }
     };
     std::vector<std::thread> threads;
@@ -92,10 +98,9 @@ int main(int argc, char** argv) {
     if (argc == 5 && !std::strcmp(argv[1], "--raw")) {
         textures.push_back(rawTexture(r, argv[2], std::atoi(argv[3]), std::atoi(argv[4])));
     } else if (argc > 3 && !std::strcmp(argv[1], "--decode")) {
-        for (SDL_Surface* s : decodeAll(argv[2], std::vector<std::string>(argv + 3, argv + argc))) {
-            textures.push_back(s ? SDL_CreateTextureFromSurface(r, s) : nullptr);
-            if (s) SDL_FreeSurface(static_cast<SDL_Surface*>(s->userdata)); // the pixels' owner
-            SDL_FreeSurface(s);
+        for (Decoded& d : decodeAll(argv[2], std::vector<std::string>(argv + 3, argv + argc))) {
+            textures.push_back(d.view ? SDL_CreateTextureFromSurface(r, d.view) : nullptr);
+            SDL_FreeSurface(d.view); // before its pixels go
         }
     } else {
         std::fprintf(stderr,

@@ -22,14 +22,21 @@ std::vector<unsigned char> bytesOf(const fs::path& p) {
     return {s.begin(), s.end()};
 }
 
+// The decoded buffer rides in the view's userdata until freeShared.
 SDL_Surface* fast(const std::vector<unsigned char>& b, bool& opaque, unsigned maxSide = 4096) {
-    return decodeAssetPng(b.data(), b.size(), maxSide, opaque);
+    auto* pixels = new eng::PixelBuffer;
+    SDL_Surface* s = decodeAssetPng(b.data(), b.size(), maxSide, *pixels, opaque);
+    if (s)
+        s->userdata = pixels;
+    else
+        delete pixels;
+    return s;
 }
 
 void freeShared(SDL_Surface* s) {
-    auto* owner = static_cast<SDL_Surface*>(s->userdata);
+    auto* pixels = static_cast<eng::PixelBuffer*>(s->userdata);
     SDL_FreeSurface(s);
-    SDL_FreeSurface(owner);
+    delete pixels;
 }
 
 // Pixel for pixel against SDL_image's decode (taken over) in the same format; "" when equal.

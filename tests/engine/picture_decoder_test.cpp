@@ -284,7 +284,7 @@ TEST(PictureDecoding, ShrinkToFitKeepsTheAspectAndAveragesByCoverage) {
     p.width = 2, p.height = 1;
     p.rgba = {255, 0, 0, 255, 0, 0, 0, 0};
     eng::shrinkToFit(p, 1);
-    EXPECT_EQ(p.rgba, (std::vector<uint8_t>{255, 0, 0, 127}));
+    EXPECT_EQ(p.rgba, (eng::PixelBytes{255, 0, 0, 127}));
 
     DecodeLimits limits = icon();
     limits.fitSide = 114;

@@ -2,6 +2,7 @@
 #pragma once
 #include "eng/Handles.h"
 #include "eng/PictureDecoder.h"
+#include "eng/PixelMemory.h"
 #include "eng/Ref.h"
 #include "eng/Types.h"
 #include <cstddef>
@@ -32,6 +33,9 @@ class Image : public Ref {
     Image() = default;
     ~Image() override;
     bool adopt(PixelsHandle* decoded);
+    void drop();
+    // pixels_ is a surface of SDL's own, or a view of buffer_ (which then outlives it).
+    PixelBuffer buffer_;
     PixelsHandle* pixels_ = nullptr;
     bool opaque_ = false;
 };

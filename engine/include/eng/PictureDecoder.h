@@ -1,6 +1,7 @@
 // Pictures from outside (the network): PNG and JPEG only, chosen by their magic bytes, decoded
 // with hard limits by decoders we pick, never by a loader that guesses the format.
 #pragma once
+#include "eng/PixelMemory.h"
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,7 @@ namespace eng {
 struct Pixels {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;
+    PixelBytes rgba;
     bool empty() const { return width <= 0 || height <= 0; }
 };
 

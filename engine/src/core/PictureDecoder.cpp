@@ -65,7 +65,7 @@ bool decodePng(const uint8_t* data, size_t len, const DecodeLimits& limits, cons
     size_t size = 0;
     if (spng_decoded_image_size(c, SPNG_FMT_RGBA8, &size)) return false;
     if (size != size_t(ihdr.width) * ihdr.height * 4) return false;
-    std::vector<uint8_t> rgba(size);
+    PixelBytes rgba(size);
     if (spng_decode_image(c, nullptr, 0, SPNG_FMT_RGBA8,
                           SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
         return false;
@@ -210,7 +210,7 @@ bool decodeJpeg(const uint8_t* data, size_t len, const DecodeLimits& limits, con
     if (!jpegLayout(data, len, w, h, scans) || !sizeFits(w, h, limits) ||
         scans > limits.maxJpegScans)
         return false;
-    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    PixelBytes rgba(size_t(w) * h * 4);
     auto session = std::make_unique<JpegSession>();
     if (!decodeJpegInto(*session, data, len, w, h, limits.maxJpegScans, budget, work, rgba.data()))
         return false;
@@ -264,7 +264,7 @@ void shrinkToFit(Pixels& p, unsigned side) {
     const double scale = std::min(double(side) / double(w), double(side) / double(h));
     const size_t dw = std::max<size_t>(1, size_t(double(w) * scale));
     const size_t dh = std::max<size_t>(1, size_t(double(h) * scale));
-    std::vector<uint8_t> out(dw * dh * 4);
+    PixelBytes out(dw * dh * 4);
     // Each target pixel averages the source rows and columns that fall into it; colour is
     // weighted by alpha, so transparent pixels do not darken the edges.
     for (size_t y = 0; y < dh; ++y) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <libdeflate.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng::backend {
@@ -154,28 +155,18 @@ int spareRows(unsigned w, unsigned h) {
 } // namespace
 
 SDL_Surface* decodeAssetPng(const unsigned char* data, size_t size, unsigned maxSide,
-                            bool& opaque) {
+                            PixelBuffer& pixels, bool& opaque) {
     uint32_t w = 0, h = 0;
     std::vector<unsigned char> compressed;
     if (!readChunks(data, size, maxSide, w, h, compressed)) return nullptr;
-    const size_t stride = size_t(w) * 4;
-    const int rows = static_cast<int>(h) + spareRows(w, h);
-    SDL_Surface* owner = SDL_CreateRGBSurfaceWithFormat(0, int(w), rows, 32, kPictureFormat);
-    if (!owner) return nullptr;
-    if (size_t(owner->pitch) != stride ||
-        !inflateInPlace(compressed, w, h, static_cast<unsigned char*>(owner->pixels),
-                        stride * size_t(rows), opaque)) {
-        SDL_FreeSurface(owner);
+    const size_t stride = size_t(w) * 4, bytes = stride * (size_t(h) + spareRows(w, h));
+    PixelBuffer decoded(bytes);
+    if (!decoded.data() || !inflateInPlace(compressed, w, h, decoded.data(), bytes, opaque))
         return nullptr;
-    }
-    SDL_Surface* shared = SDL_CreateRGBSurfaceWithFormatFrom(owner->pixels, int(w), int(h), 32,
-                                                             int(stride), kPictureFormat);
-    if (!shared) {
-        SDL_FreeSurface(owner);
-        return nullptr;
-    }
-    shared->userdata = owner; // Image frees the owner with the view, as for swapped pictures
-    return shared;
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(decoded.data(), int(w), int(h), 32,
+                                                           int(stride), kPictureFormat);
+    if (view) pixels = std::move(decoded);
+    return view;
 }
 
 } // namespace eng::backend

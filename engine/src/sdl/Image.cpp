@@ -9,6 +9,8 @@
 #endif
 
 #include <algorithm>
+#include <climits>
+#include <utility>
 
 namespace eng {
 
@@ -90,7 +92,13 @@ bool Image::peekSize(const unsigned char* d, size_t n, unsigned& w, unsigned& h)
 }
 
 Image::~Image() {
+    drop();
+}
+
+void Image::drop() {
     freePixels(pixels_);
+    pixels_ = nullptr, opaque_ = false;
+    buffer_ = PixelBuffer();
 }
 
 // Keeps decoded pixels in the drawing targets' own format, converted once here.
@@ -116,12 +124,19 @@ bool Image::adopt(PixelsHandle* decoded) {
 }
 
 bool Image::initWithPixels(Pixels&& pixels) {
-    freePixels(pixels_), pixels_ = nullptr, opaque_ = false;
-    if (pixels.empty() || pixels.rgba.size() != size_t(pixels.width) * size_t(pixels.height) * 4)
+    drop();
+    const size_t pitch = size_t(pixels.width) * 4;
+    if (pixels.empty() || pixels.rgba.size() != pitch * size_t(pixels.height) ||
+        pitch > size_t(INT_MAX))
         return false;
+    PixelBuffer buffer(pixels.rgba.size());
     SDL_Surface* s =
-        SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32, backend::kPictureFormat);
+        buffer.data()
+            ? SDL_CreateRGBSurfaceWithFormatFrom(buffer.data(), pixels.width, pixels.height, 32,
+                                                 int(pitch), backend::kPictureFormat)
+            : nullptr;
     if (!s) return false;
+    buffer_ = std::move(buffer);
     threadWork().pixelBytesCopied += pixels.rgba.size();
     // RGBA bytes to the targets' ARGB words, in the one copy that is needed anyway.
     const uint8_t* src = pixels.rgba.data();
@@ -141,10 +156,11 @@ bool Image::initWithPixels(Pixels&& pixels) {
 }
 
 bool Image::initWithImageFile(const std::string& fullPath) {
-    freePixels(pixels_), pixels_ = nullptr, opaque_ = false;
+    drop();
 #ifdef SKYVOLT_ASSET_PNG
     std::vector<unsigned char> bytes = assets::readAll(fullPath, kMaxFileBytes);
-    if (SDL_Surface* s = backend::decodeAssetPng(bytes.data(), bytes.size(), kMaxSide, opaque_)) {
+    if (SDL_Surface* s =
+            backend::decodeAssetPng(bytes.data(), bytes.size(), kMaxSide, buffer_, opaque_)) {
         pixels_ = backend::handle(s);
         return true;
     }
