@@ -28,11 +28,7 @@ function(skyvolt_engine_sources out platform)
     file(GLOB room_sources ${configure_depends} "${SKYVOLT_ENGINE_DIR}/src/${room}/*.cpp")
     list(APPEND sources ${room_sources})
   endforeach()
-  if(platform STREQUAL "desktop")
-    # The phone's JNI glue is built on its own (eng_jni, against the JDK), and its font lookup
-    # only for its tests.
-    list(FILTER sources EXCLUDE REGEX "/src/android/")
-  elseif(platform STREQUAL "android-host")
+  if(platform STREQUAL "android-host")
     # Built on this machine, the phone's tree finds fonts through fontconfig, logs and keeps its
     # data as the desktop does.
     list(REMOVE_ITEM sources "${SKYVOLT_ENGINE_DIR}/src/android/JniHelper.cpp"
