@@ -81,6 +81,8 @@ class Director {
     Director() = default;
     ~Director();
     void finishTransition();
+    /// The scene that leaves: exits, loses its transfers and lives to the end of the frame.
+    void sendOff(Scene* old);
 
     View* view_ = nullptr;
     Renderer* renderer_ = nullptr;

@@ -76,25 +76,21 @@ void Director::replaceScene(Scene* scene, float fade) {
         scene->onEnter();
         return;
     }
-    if (old) {
-        old->onExit();
-        old->cleanup();
-        cancelTransfersOff(running_.get());
-        // Whoever called us may be a node of the old scene: it lives to the end of the frame.
-        old->retain();
-        old->autorelease();
-        screenGone_ = true;
-    }
+    if (old) sendOff(old.get());
     scene->onEnter();
 }
 
 void Director::finishTransition() {
     RefPtr<Scene> old = fadeOut_;
     fadeOut_.reset();
-    if (!old) return;
+    if (old) sendOff(old.get());
+}
+
+void Director::sendOff(Scene* old) {
     old->onExit();
     old->cleanup();
     cancelTransfersOff(running_.get());
+    // Whoever called us may be a node of the old scene: it lives to the end of the frame.
     old->retain();
     old->autorelease();
     screenGone_ = true;
