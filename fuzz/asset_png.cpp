@@ -4,6 +4,7 @@
 // Each input is tried as it is, with its checksums made right, and as the filtered rows of a
 // small picture packed into a valid file: mutated bytes seldom survive deflate's own checks,
 // so without that last form the rows' filters and conversion would go nearly untested.
+#include "PngChunks.h"
 #include "eng/Image.h"
 #include "sdl/AssetPng.h"
 #include "sdl/SdlHandles.h"
@@ -20,30 +21,6 @@ namespace {
 
 using eng::backend::kPictureFormat;
 constexpr unsigned kMaxSide = eng::Image::kMaxSide;
-
-uint32_t crc32(const uint8_t* p, size_t n) {
-    uint32_t c = 0xffffffffu;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-    }
-    return c ^ 0xffffffffu;
-}
-
-// Without this nearly every mutation fails its first checksum and reaches nothing behind it.
-void fixChecksums(std::vector<uint8_t>& png) {
-    size_t i = 8;
-    while (png.size() >= 8 && i + 12 <= png.size()) {
-        size_t len = (size_t(png[i]) << 24) | (size_t(png[i + 1]) << 16) |
-                     (size_t(png[i + 2]) << 8) | png[i + 3];
-        if (len > png.size() - i - 12) break;
-        uint32_t crc = crc32(png.data() + i + 4, len + 4);
-        uint8_t* at = png.data() + i + 8 + len;
-        at[0] = uint8_t(crc >> 24), at[1] = uint8_t(crc >> 16), at[2] = uint8_t(crc >> 8),
-        at[3] = uint8_t(crc);
-        i += 12 + len;
-    }
-}
 
 void putBe32(std::vector<uint8_t>& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
