@@ -6,8 +6,11 @@ namespace eng::pixel_memory {
 
 namespace {
 // Below this malloc's own blocks are cheaper than a system call and a fault a page; pictures are
-// made a few a screen, not a frame, so the mapped ones cost nothing a frame sees.
-constexpr size_t kMapFrom = 256u << 10;
+// made a few a screen, not a frame, so the mapped ones cost nothing a frame sees. Low enough that
+// a picture file, its compressed data and a small decoded picture are mapped too: made on a
+// worker and freed on another thread, they would otherwise stay in the worker's heap, whose top
+// glibc never trims once its own threshold has risen.
+constexpr size_t kMapFrom = 64u << 10;
 
 // AddressSanitizer's heap has guard zones that catch a decoder writing past a picture; a mapping
 // has none.

@@ -41,8 +41,9 @@ size_t readHead(const std::string& path, unsigned char* out, size_t n) {
     return got;
 }
 
-std::vector<unsigned char> readAll(const std::string& path, size_t maxBytes) {
-    std::vector<unsigned char> bytes;
+namespace {
+template <class Bytes> Bytes readWhole(const std::string& path, size_t maxBytes) {
+    Bytes bytes;
     if (SDL_RWops* rw = open(path)) {
         Sint64 n = SDL_RWsize(rw);
         if (n > 0 && n <= Sint64(maxBytes)) {
@@ -52,6 +53,15 @@ std::vector<unsigned char> readAll(const std::string& path, size_t maxBytes) {
         SDL_RWclose(rw);
     }
     return bytes;
+}
+} // namespace
+
+std::vector<unsigned char> readAll(const std::string& path, size_t maxBytes) {
+    return readWhole<std::vector<unsigned char>>(path, maxBytes);
+}
+
+PixelBytes readPictureFile(const std::string& path, size_t maxBytes) {
+    return readWhole<PixelBytes>(path, maxBytes);
 }
 
 void setOpener(std::function<SDL_RWops*(const std::string& path)> f) {

@@ -90,9 +90,12 @@ bool takesHeader(const unsigned char* body, unsigned maxSide, uint32_t& w, uint3
 }
 
 // The chunks: a header we take, the compressed data gathered, every checksum right.
+// The compressed data is never longer than the file: reserved once, in pixel memory, so that
+// gathering it neither copies as it grows nor leaves pages in the decoding thread's heap.
 bool readChunks(const unsigned char* data, size_t size, unsigned maxSide, uint32_t& w, uint32_t& h,
-                std::vector<unsigned char>& compressed) {
+                PixelBytes& compressed) {
     if (size < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return false;
+    compressed.reserve(size);
     bool header = false, end = false;
     for (size_t at = 8; !end;) {
         if (size - at < 12) return false;
@@ -120,8 +123,8 @@ bool readChunks(const unsigned char* data, size_t size, unsigned maxSide, uint32
 
 // Inflated into the picture's own buffer, given room for the rows' filter bytes; each row is
 // then unfiltered and converted, moving down by one byte a row.
-bool inflateInPlace(const std::vector<unsigned char>& compressed, uint32_t w, uint32_t h,
-                    unsigned char* buf, size_t bytes, bool& opaque) {
+bool inflateInPlace(const PixelBytes& compressed, uint32_t w, uint32_t h, unsigned char* buf,
+                    size_t bytes, bool& opaque) {
     const size_t stride = size_t(w) * 4, filtered = (stride + 1) * h;
     if (bytes < filtered) return false;
     libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
@@ -157,7 +160,7 @@ int spareRows(unsigned w, unsigned h) {
 SDL_Surface* decodeAssetPng(const unsigned char* data, size_t size, unsigned maxSide,
                             PixelBuffer& pixels, bool& opaque) {
     uint32_t w = 0, h = 0;
-    std::vector<unsigned char> compressed;
+    PixelBytes compressed;
     if (!readChunks(data, size, maxSide, w, h, compressed)) return nullptr;
     const size_t stride = size_t(w) * 4, bytes = stride * (size_t(h) + spareRows(w, h));
     PixelBuffer decoded(bytes);

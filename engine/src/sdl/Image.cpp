@@ -5,7 +5,6 @@
 #include <SDL_image.h>
 #ifdef SKYVOLT_ASSET_PNG
 #include "sdl/AssetPng.h"
-#include <vector>
 #endif
 
 #include <algorithm>
@@ -158,7 +157,7 @@ bool Image::initWithPixels(Pixels&& pixels) {
 bool Image::initWithImageFile(const std::string& fullPath) {
     drop();
 #ifdef SKYVOLT_ASSET_PNG
-    std::vector<unsigned char> bytes = assets::readAll(fullPath, kMaxFileBytes);
+    const PixelBytes bytes = assets::readPictureFile(fullPath, kMaxFileBytes);
     if (SDL_Surface* s =
             backend::decodeAssetPng(bytes.data(), bytes.size(), kMaxSide, buffer_, opaque_)) {
         pixels_ = backend::handle(s);
