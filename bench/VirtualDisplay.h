@@ -17,6 +17,7 @@ namespace bench {
 
 struct VirtualDisplay {
     pid_t pid = -1;
+    std::string name; // ":N", once started
     /// screen: Xvfb's "WxHxD". Sets DISPLAY and SDL's video and dummy audio drivers.
     bool start(const std::string& screen = "800x1300x24") {
         int fds[2];
@@ -39,7 +40,8 @@ struct VirtualDisplay {
         while (err == 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         if (err != 0 || number.empty()) return false;
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        name = ":" + number;
+        setenv("DISPLAY", name.c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         return true;

@@ -4,14 +4,15 @@
 // presented frame, time to exit, and peak memory. Each side tells of its first frame on stdout
 // (the game by a dump after frame 0); the sides run in turn, each taking each place alike, and
 // the figures are medians of the per-turn ratios.
-// --trips N [--runs R]: peak memory over N title-to-stage-and-back trips (drawn), with the
-//   title's icon strip served over HTTPS by a local server; R game runs (default 5) against as
-//   many bare ones, the median of each reported.
+// --trips N[,N...] [--runs R[,R...]]: peak memory over N title-to-stage-and-back trips (drawn),
+//   with the title's icon strip served over HTTPS by a local server; R game runs of each count
+//   (default 5), every run of every count at once beside as many bare ones as the most runs, the
+//   median of each reported, and the first count's peak against the last's (the creep).
 //   With --desktop, both sides run as desktop programs in a window with SDL's OpenGL renderer on
 //   a virtual X display (Xvfb, started here; Mesa's software OpenGL stands in for a GPU), the
 //   game at its real 60 frames a second.
 // --compare OLD: a copy of an earlier game binary runs in the same turns, for a new/old ratio;
-//   with --trips, as many runs of it beside the others, all at once, its median peak beside.
+//   with --trips, as many runs of it beside the others, in the same batch, its median beside.
 #include "Interleave.h"
 #include "LocalHttpsServer.h"
 #include "TestSupport.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -47,8 +49,16 @@ struct Run {
     int status = -1;
 };
 
-Run runProcess(const std::vector<std::string>& args) {
+// `display`, when given, is the X display the process draws on instead of the environment's.
+Run runProcess(const std::vector<std::string>& args, const std::string& display = "") {
     Run r;
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (display.empty() || std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+    if (!display.empty()) env.push_back("DISPLAY=" + display);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0) return r;
     posix_spawn_file_actions_t fa;
@@ -61,7 +71,7 @@ Run runProcess(const std::vector<std::string>& args) {
     argv.push_back(nullptr);
     auto t0 = Clock::now();
     pid_t pid = 0;
-    int err = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    int err = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     close(out[1]);
     if (err != 0) {
@@ -156,19 +166,59 @@ std::string tripScript(int trips, const std::string& dumpPath) {
 }
 
 // Runs each of the commands at once (the peaks of memory do not depend on the order) and gives
-// back their runs in the same order.
-std::vector<Run> runTogether(const std::vector<std::vector<std::string>>& commands) {
+// back their runs in the same order; each on its display when there are displays.
+std::vector<Run> runTogether(const std::vector<std::vector<std::string>>& commands,
+                             const std::vector<std::string>& displays = {}) {
     std::vector<Run> runs(commands.size());
     std::vector<std::thread> threads;
     for (size_t i = 0; i < commands.size(); ++i)
-        threads.emplace_back([&, i] { runs[i] = runProcess(commands[i]); });
+        threads.emplace_back(
+            [&, i] { runs[i] = runProcess(commands[i], i < displays.size() ? displays[i] : ""); });
     for (auto& t : threads) t.join();
     return runs;
 }
 
-int tripsPeak(const std::string& dir, int trips, int runs, bool desktop, const std::string& old) {
-    bench::VirtualDisplay display;
-    if (desktop && !display.start()) {
+// Trip counts and how many game runs each.
+struct TripSet {
+    int trips = 0, runs = 0;
+};
+
+// Counts and runs as given ("10,100,1000" and "5,5,3"); a count without runs of its own takes
+// the last given, or 5.
+std::vector<TripSet> tripSets(const std::string& counts, const std::string& runs) {
+    auto numbers = [](const std::string& list) {
+        std::vector<int> out;
+        for (size_t at = 0; at < list.size();) {
+            size_t comma = list.find(',', at);
+            if (comma == std::string::npos) comma = list.size();
+            out.push_back(std::atoi(list.substr(at, comma - at).c_str()));
+            at = comma + 1;
+        }
+        return out;
+    };
+    std::vector<int> n = numbers(counts), r = numbers(runs);
+    std::vector<TripSet> sets;
+    for (size_t i = 0; i < n.size(); ++i) {
+        int k = i < r.size() ? r[i] : (r.empty() ? 5 : r.back());
+        if (n[i] > 0) sets.push_back({n[i], std::max(1, k)});
+    }
+    return sets;
+}
+
+// Every run of every count (and of the old binary) at once, so that one batch, one load and one
+// server give each figure: the creep is the difference between counts of the same batch.
+int tripsPeak(const std::string& dir, const std::vector<TripSet>& tripSets, bool desktop,
+              const std::string& old) {
+    // On the desktop every run has a display of its own, as every player has a screen: in a
+    // shared one only the window with the focus runs (the others are in the background), and
+    // the runs would take turns instead of running together.
+    std::deque<bench::VirtualDisplay> displays;
+    auto newDisplay = [&]() -> std::string {
+        if (!desktop) return "";
+        displays.emplace_back();
+        return displays.back().start() ? displays.back().name : "";
+    };
+    if (desktop && newDisplay().empty()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
@@ -208,57 +258,87 @@ int tripsPeak(const std::string& dir, int trips, int runs, bool desktop, const s
             return 1;
         }
     }
+    // A run of `binary` over `trips` trips with a save of its own, made by a first launch (the
+    // help screen).
     std::vector<std::vector<std::string>> commands;
-    std::vector<std::string> dumps;
-    for (int i = 0; i < runs; ++i) {
-        // Each game its own save, made by a first launch (the help screen).
-        std::string sub = dir + "/run" + std::to_string(i), script = sub + "/trips.txt";
+    std::vector<std::string> dumps, screens;
+    auto addScreen = [&]() {
+        std::string name = newDisplay();
+        if (desktop && name.empty()) return false;
+        screens.push_back(name);
+        return true;
+    };
+    auto addRun = [&](const std::string& sub, const std::string& binary, int trips) {
         std::filesystem::create_directories(sub);
         std::ofstream(sub + "/first.txt") << "0 quit\n";
-        runProcess(game(gameArgs(sub, sub + "/first.txt", SKYVOLT_BINARY, sets)));
+        runProcess(game(gameArgs(sub, sub + "/first.txt", binary, sets)));
         dumps.push_back(sub + "/end.json");
-        std::ofstream(script) << tripScript(trips, dumps.back());
-        commands.push_back(game(gameArgs(sub, script, SKYVOLT_BINARY, sets)));
+        std::ofstream(sub + "/trips.txt") << tripScript(trips, dumps.back());
+        commands.push_back(game(gameArgs(sub, sub + "/trips.txt", binary, sets)));
+    };
+    int bareRuns = 0;
+    for (const TripSet& set : tripSets) {
+        for (int i = 0; i < set.runs; ++i) {
+            std::string sub =
+                dir + "/trips" + std::to_string(set.trips) + "-run" + std::to_string(i);
+            addRun(sub, SKYVOLT_BINARY, set.trips);
+            if (!old.empty()) addRun(sub + "-old", old, set.trips);
+        }
+        bareRuns = std::max(bareRuns, set.runs);
+    }
+    const size_t games = commands.size();
+    for (int i = 0; i < bareRuns; ++i) {
         std::vector<std::string> bare = bareRawArgs(raw);
         if (desktop) bare.insert(bare.begin() + 1, "--window");
         commands.push_back(bare);
-        if (old.empty()) continue;
-        // The old binary beside them, with a save of its own.
-        std::string oldSub = sub + "-old", oldScript = oldSub + "/trips.txt";
-        std::filesystem::create_directories(oldSub);
-        std::ofstream(oldSub + "/first.txt") << "0 quit\n";
-        runProcess(game(gameArgs(oldSub, oldSub + "/first.txt", old, sets)));
-        std::ofstream(oldScript) << tripScript(trips, oldSub + "/end.json");
-        commands.push_back(game(gameArgs(oldSub, oldScript, old, sets)));
     }
-    std::vector<Run> done = runTogether(commands);
-    std::vector<double> peaks, bare, oldPeaks;
-    const size_t each = old.empty() ? 2 : 3;
-    for (int i = 0; i < runs; ++i) {
-        const Run &g = done[each * i], &b = done[each * i + 1];
-        if (!check(b, "bare") || g.status != 0 || !std::filesystem::exists(dumps[i])) {
-            std::fprintf(stderr, "the trips did not run to their end\n");
+    for (size_t i = 0; i < commands.size(); ++i)
+        if (!addScreen()) return std::fprintf(stderr, "Xvfb did not start\n"), 1;
+    std::vector<Run> done = runTogether(commands, screens);
+    std::vector<double> bare;
+    for (size_t i = games; i < done.size(); ++i) {
+        if (!check(done[i], "bare")) return 1;
+        bare.push_back(done[i].peakMiB);
+    }
+    for (size_t i = 0; i < games; ++i)
+        if (done[i].status != 0 || !std::filesystem::exists(dumps[i])) {
+            std::fprintf(stderr, "the trips of run %s did not run to their end\n",
+                         dumps[i].c_str());
             return 1;
         }
-        peaks.push_back(g.peakMiB), bare.push_back(b.peakMiB);
-        if (old.empty()) continue;
-        const Run& o = done[each * i + 2];
-        if (o.status != 0) return std::fprintf(stderr, "the old binary's trips failed\n"), 1;
-        oldPeaks.push_back(o.peakMiB);
-    }
-    std::sort(peaks.begin(), peaks.end());
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
-    std::printf("%s, %d title-stage trips, HTTPS strip, %d runs: peak %.1f MiB (%.1f..%.1f), bare "
-                "%.1f MiB: bare + %.1f MiB (target bare + 26); load average %.1f\n",
-                desktop ? "desktop, OpenGL on Xvfb" : "headless", trips, runs, bench::median(peaks),
-                peaks.front(), peaks.back(), bench::median(bare),
-                bench::median(peaks) - bench::median(bare), load[0]);
-    if (!old.empty()) {
-        std::sort(oldPeaks.begin(), oldPeaks.end());
-        std::printf("old binary: peak %.1f MiB (%.1f..%.1f): bare + %.1f MiB\n",
-                    bench::median(oldPeaks), oldPeaks.front(), oldPeaks.back(),
-                    bench::median(oldPeaks) - bench::median(bare));
+    const double bareMiB = bench::median(bare);
+    std::printf("%s, title-stage trips, HTTPS strip, all runs at once: bare %.1f MiB (%d runs); "
+                "load average %.1f\n",
+                desktop ? "desktop, OpenGL on Xvfb" : "headless", bareMiB, bareRuns, load[0]);
+    std::vector<double> newAt, oldAt; // the median peaks, per count
+    size_t at = 0;
+    for (const TripSet& set : tripSets) {
+        std::vector<double> peaks, oldPeaks;
+        for (int i = 0; i < set.runs; ++i) {
+            peaks.push_back(done[at++].peakMiB);
+            if (!old.empty()) oldPeaks.push_back(done[at++].peakMiB);
+        }
+        std::sort(peaks.begin(), peaks.end());
+        newAt.push_back(bench::median(peaks));
+        std::printf("%5d trips, %d runs: peak %.1f MiB (%.1f..%.1f): bare + %.1f MiB (target bare "
+                    "+ 26)",
+                    set.trips, set.runs, newAt.back(), peaks.front(), peaks.back(),
+                    newAt.back() - bareMiB);
+        if (!old.empty()) {
+            std::sort(oldPeaks.begin(), oldPeaks.end());
+            oldAt.push_back(bench::median(oldPeaks));
+            std::printf("; old binary %.1f MiB (%.1f..%.1f): bare + %.1f MiB", oldAt.back(),
+                        oldPeaks.front(), oldPeaks.back(), oldAt.back() - bareMiB);
+        }
+        std::printf("\n");
+    }
+    if (tripSets.size() > 1) {
+        std::printf("creep, %d trips against %d: %+.1f MiB (target within 0.5)",
+                    tripSets.back().trips, tripSets.front().trips, newAt.back() - newAt.front());
+        if (!old.empty()) std::printf("; old binary %+.1f MiB", oldAt.back() - oldAt.front());
+        std::printf("\n");
     }
     return 0;
 }
@@ -266,14 +346,14 @@ int tripsPeak(const std::string& dir, int trips, int runs, bool desktop, const s
 } // namespace
 
 int main(int argc, char** argv) {
-    int reps = 21, trips = 0, runs = 5;
+    int reps = 21;
     bool desktop = false;
-    std::string old;
+    std::string old, trips, runs;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--trips") && i + 1 < argc)
-            trips = std::atoi(argv[++i]);
+            trips = argv[++i];
         else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
-            runs = std::max(1, std::atoi(argv[++i]));
+            runs = argv[++i];
         else if (!std::strcmp(argv[i], "--desktop"))
             desktop = true;
         else if (!std::strcmp(argv[i], "--compare") && i + 1 < argc)
@@ -283,8 +363,10 @@ int main(int argc, char** argv) {
     }
     char tmpl[] = "/tmp/skyvolt-bench-XXXXXX";
     std::string dir = mkdtemp(tmpl);
-    if (trips > 0) {
-        int rc = tripsPeak(dir, trips, runs, desktop, old);
+    if (!trips.empty()) {
+        const std::vector<TripSet> sets = tripSets(trips, runs);
+        if (sets.empty()) return std::fprintf(stderr, "--trips wants counts over 0\n"), 1;
+        int rc = tripsPeak(dir, sets, desktop, old);
         std::filesystem::remove_all(dir);
         return rc;
     }
