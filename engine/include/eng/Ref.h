@@ -31,7 +31,10 @@ class Ref {
 /// Objects whose release is deferred to the end of the frame.
 class AutoreleasePool {
   public:
-    static AutoreleasePool& current();
+    static AutoreleasePool& current() { // asked every frame
+        static AutoreleasePool pool;
+        return pool;
+    }
     void add(Ref* r) { objects_.push_back(r); }
     /// Releases everything added so far (objects added while draining wait for the next drain).
     /// Every frame; most frames make nothing to let go.

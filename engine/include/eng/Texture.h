@@ -83,7 +83,11 @@ class Texture : public Ref {
 
 class TextureCache {
   public:
-    static TextureCache& getInstance();
+    /// Asked several times a frame: inline, so that asking costs the guard's check alone.
+    static TextureCache& getInstance() {
+        static TextureCache cache;
+        return cache;
+    }
     /// The cached texture of a file, loading it on first use; null (and a log line) if missing.
     /// The cache keeps one reference.
     Texture* addImage(const std::string& file);

@@ -9,11 +9,6 @@
 
 namespace eng {
 
-Audio& Audio::getInstance() {
-    static Audio a;
-    return a;
-}
-
 Audio::Audio() : impl_(std::make_unique<Impl>()) {}
 
 Audio::~Audio() {

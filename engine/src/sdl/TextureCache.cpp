@@ -17,11 +17,6 @@ TextureCache::~TextureCache() {
     pool_.reset();
 }
 
-TextureCache& TextureCache::getInstance() {
-    static TextureCache cache;
-    return cache;
-}
-
 bool TextureCache::decodesAhead() {
     return platformDecodesAhead();
 }
