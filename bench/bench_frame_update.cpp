@@ -10,6 +10,7 @@
 #include "Interleave.h"
 #include "Player.h"
 #include "eng/Engine.h"
+#include "eng/Http.h"
 #include "eng/Runtime.h"
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -182,6 +183,11 @@ int main(int argc, char** argv) {
     files.setSearchPaths({"normal"});
     files.setSearchResolutionsOrder({"normal"});
     eng::HeadlessEngine engine(eng::Size(320, 568), false);
+    // A player reaches a stage from the title, whose icon strip leaves the HTTP client made (its
+    // hand-over is asked every frame too),
+    eng::HttpClient::getInstance();
+    // and the picture workers wait for preloads, as they do from the launch on.
+    eng::TextureCache::getInstance().startWorkers();
     eng::Director* director = eng::Director::getInstance();
     director->runWithScene(GameLayer::scene(kLargestStage));
     engine.frames(1);
