@@ -223,5 +223,6 @@ int main(int argc, char** argv) {
     bench::print("frame update / bare world + sorted index + field sums", f, 1e6 / kFramesPerRep,
                  "us", "<= 1.1");
 
+    eng::HttpClient::destroyInstance(); // its worker joined before the statics go
     return 0;
 }
