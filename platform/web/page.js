@@ -78,15 +78,28 @@
     statusText.textContent = "読み込み中…";
   }
   // A short line over the game that goes away by itself, or stays while `keep` (until the next
-  // line); an empty one takes it away.
+  // line); an empty one takes it away. At the top of the page, or with `onTitle` over the
+  // title's grass between its button row and its strip (design y 80-133), where it covers
+  // neither the logo nor a button.
   var noticeBox = document.getElementById("notice");
-  var noticeTimer = 0;
-  function notice(text, keep) {
+  var noticeTimer = 0, noticeOnTitle = false;
+  function placeNotice() {
+    var r = canvas.getBoundingClientRect(), box = noticeBox.style;
+    box.top = noticeOnTitle ? r.top + r.height * (568 - 107) / 568 + "px" : "";
+    box.transform = noticeOnTitle ? "translate(-50%, -50%)" : "";
+    box.maxWidth = noticeOnTitle ? Math.max(120, r.width - 16) + "px" : "";
+    // The longest line (26 characters) stays on one line over the grass.
+    box.fontSize = noticeOnTitle ? Math.min(14, r.width / 30) + "px" : "";
+  }
+  function notice(text, keep, onTitle) {
     clearTimeout(noticeTimer);
     noticeBox.textContent = text;
     noticeBox.hidden = !text;
+    noticeOnTitle = !!onTitle;
+    placeNotice();
     if (text && !keep) noticeTimer = setTimeout(function () { noticeBox.hidden = true; }, 6000);
   }
+  window.addEventListener("resize", placeNotice);
 
   window.Module = {
     canvas: canvas,

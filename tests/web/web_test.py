@@ -364,6 +364,104 @@ class WebTest(unittest.TestCase):
         self.assertEqual(missing, [])
         self.assertTrue(any("HTTP 503" in line for line in page.console))
 
+    def title_with_the_rest_held(self, init_script=None):
+        """A first visit on the title while the server holds the files that come after the
+        first frame; `release` lets them go."""
+        release = threading.Event()
+
+        def gate(path):
+            if path.startswith("/skyvolt-rest.data"):
+                release.wait(60)
+            return None
+        server = browser.StaticServer(self.site_dir("allowing"), gate=gate)
+        self.addCleanup(server.close)
+        self.addCleanup(release.set)
+        b = browser.Browser()
+        self.addCleanup(b.close)
+        page = b.page()
+        self.addCleanup(page.close)
+        page.set_viewport(VIEW_W, VIEW_H, 1, mobile=True)
+        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        if init_script:
+            page.call("Page.addScriptToEvaluateOnNewDocument", source=init_script)
+        page.navigate(server.url + "index.html")
+        page.wait_scene("HelpLayer", 60)
+        page.wait_log("web: save stored", 10)
+        time.sleep(0.3)
+        page.tap(160, 284)
+        page.wait_scene("TitleLayer", 10)
+        time.sleep(0.8)
+        return page, release
+
+    def test_leaving_the_title_while_the_later_files_are_written_loses_nothing(self):
+        """The arrived files are written a slice a frame (here a file a frame): start tapped
+        while they are written waits for them, help tapped right after leaves the title, so no
+        select screen opens over the help; back on the title every file and sound is there."""
+        page, release = self.title_with_the_rest_held()
+        page.eval("Module.skyvoltRest.sliceMs = 0")
+        mark = page.mark()
+        release.set()
+        deadline = time.time() + 30
+        while not page.eval("Module.skyvoltRest.mounting"):
+            self.assertLess(time.time(), deadline, "the files were never being written")
+            time.sleep(0.02)
+        page.tap(160, 232)  # start
+        page.tap(57, 153)  # help
+        self.assertFalse(page.eval("Module.skyvoltRest.here"), "written before the taps")
+        page.wait_log("web: the rest of the files are here", 30, mark)
+        page.wait_scene("HelpLayer", 10, mark)
+        time.sleep(1.0)
+        self.assertEqual([e["layer"] for e in page.events(mark) if e.get("type") == "scene"],
+                         ["HelpLayer"])
+        page.tap(160, 284)
+        page.wait_scene("TitleLayer", 10, mark)
+        time.sleep(0.8)
+        page.tap(160, 232)
+        page.wait_scene("SelectLayer", 10, mark)
+        time.sleep(0.7)
+        page.tap(51, 408)
+        page.wait_scene("GameLayer", 10, mark)
+        time.sleep(0.7)
+        launch = page.mark()
+        page.touch("touchStart", 240, 60)
+        time.sleep(0.3)
+        page.touch("touchEnd", 240, 60)
+        page.wait_for(lambda e: e.get("type") == "sound" and e["file"] == "fire00.wav", 5,
+                      launch, "the launch's fire sound")
+        # Every file of the pack, whole, written once.
+        unlike = page.eval(
+            "fetch('skyvolt-rest.data').then(r => r.arrayBuffer()).then(b => {"
+            " const n = new DataView(b).getUint32(0, true);"
+            " const list = JSON.parse(new TextDecoder().decode(new Uint8Array(b, 4, n))).files;"
+            " return [list.length, list.filter(f => Module.FS.stat(f[0]).size !== f[1])"
+            "   .map(f => f[0])]; })")
+        self.assertEqual(unlike[1], [])
+        written = [line for line in page.console if "the rest of the files mounted" in line]
+        self.assertEqual(written, [f"skyvolt: the rest of the files mounted ({unlike[0]} files)"])
+        missing = [e["text"] for e in page.events() if e.get("type") == "log" and
+                   ("not found" in e["text"] or "cannot load" in e["text"])]
+        self.assertEqual(missing, [])
+
+    def test_share_before_the_later_files_waits_for_its_picture(self):
+        """The share picture comes with the files after the first frame: a share tapped (twice)
+        before them waits with the notice, and goes once, with its picture, when they come."""
+        page, release = self.title_with_the_rest_held(
+            "navigator.canShare = () => true; window.shares = []; navigator.share = d => {"
+            " shares.push({text: d.text, files: (d.files || []).map(f => f.name)});"
+            " return Promise.resolve(); };")
+        page.tap(264, 153)
+        time.sleep(0.3)
+        page.tap(264, 153)
+        time.sleep(0.5)
+        self.assertEqual(page.eval("shares"), [])
+        self.assertEqual(page.eval("document.getElementById('notice').textContent"), "読み込み中…")
+        release.set()
+        page.wait_log("web: the rest of the files are here", 30)
+        time.sleep(0.3)
+        shares = page.eval("shares")
+        self.assertEqual([s["files"] for s in shares], [["twitter_title.png"]])
+        self.assertTrue(shares[0]["text"].endswith("\n#ポムくん"))
+
     def test_recorded_winning_run_clears_stage_1_and_the_save_survives_a_reload(self):
         b, page = self.open(query="?script=stage01.txt&stage=1")
         page.wait_scene("GameLayer", 60)
