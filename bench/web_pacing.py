@@ -10,14 +10,18 @@ main thread long shows as a long interval.
   the title's strip included).
 - stage 20: the recorded winning run of stage 20 (tests/fixtures/runs/stage20.txt, played a frame
   per animation frame); 20 s from the stage's first scene (the stage->clear change included).
+- result: stage 1 with a launch and no more input, so that the hero falls: the stage->result
+  change and the result screen, 20 s from the stage's first scene.
 - bare: bench/baseline/web_bare_frame.cpp drawing the help screen's picture on every frame; 20 s
   from its first frame.
 
 With --trace each run also records Chromium's trace of the page's main thread, where the
 machine's load does not count: every task's own CPU time (the trace's thread time), and among
 them the game's frames (the animation-frame callbacks). Printed per side: the frames' own work
-p50/p99/max, and the tasks over 16 ms of CPU with what ran in them, after the first second and
-before it from the first scene on (the first screen's, where the later files arrive).
+p50/p99/max, the tasks over 16 ms of CPU with what ran in them, after the first second and
+before it from the first scene on (the first screen's, where the later files arrive), and the
+tasks that took over 33 ms of wall time with little CPU (the thread waiting: on the machine, or
+on the GPU process).
 
 With --old SITE a kept earlier build plays the title and stage 20 too. The sides take turns
 (the first alternating). Printed per side: p50, p99 and max over the runs'
@@ -51,6 +55,9 @@ window.skyvoltFrames = []; window.skyvoltScenes = [];
 })();
 """
 
+# A launch on frame 60, then nothing: the hero falls out of stage 1 and the result screen shows.
+MISS = "60 down 1 240 60\n80 up 1 240 60\n"
+
 
 def percentile(values, p):
     s = sorted(values)
@@ -67,7 +74,8 @@ KINDS = {"FireAnimationFrame": "frame", "TimerFire": "timer", "FunctionCall": "s
 
 
 def main_thread_tasks(events):
-    """(start us, thread-time ms, what, own frame ms or None) of the renderer's main thread."""
+    """(start us, thread-time ms, wall ms, what, own frame ms or None) of the renderer's main
+    thread."""
     names = {(e["pid"], e["tid"]) for e in events
              if e.get("ph") == "M" and e.get("name") == "thread_name" and
              e.get("args", {}).get("name") == "CrRendererMain"}
@@ -98,7 +106,8 @@ def main_thread_tasks(events):
             tasks[i][3][kind] = tasks[i][3].get(kind, 0) + t
             if kind == "frame":
                 tasks[i][4] = (tasks[i][4] or 0) + t
-    return [(ts, cpu, max(k, key=k.get) if k else "-", own) for ts, cpu, _, k, own in tasks]
+    return [(ts, cpu, (end - ts) / 1000.0, max(k, key=k.get) if k else "-", own)
+            for ts, cpu, end, k, own in tasks]
 
 
 def run_side(site, side, seconds, trace=False):
@@ -118,8 +127,9 @@ def run_side(site, side, seconds, trace=False):
             time.sleep(0.3)
             start = page.eval("performance.now()")
             page.tap(160, 284)
-        elif side == "stage 20":
-            page.navigate(site.url + "index.html?script=stage20.txt&stage=20")
+        elif side in ("stage 20", "result"):
+            page.navigate(site.url + ("index.html?script=stage20.txt&stage=20" if side == "stage 20"
+                                      else "index.html?script=miss.txt&stage=1"))
             page.wait_scene("GameLayer", 60)
             start = page.eval("skyvoltScenes.length ? skyvoltScenes[0][0] : performance.now()")
         else:
@@ -150,15 +160,16 @@ def run_side(site, side, seconds, trace=False):
     if not marks:
         sys.exit("the trace has no time stamp of ours")
     to_page = lambda ts: (ts - marks[0]) / 1000.0 + stamp  # noqa: E731
-    # (cpu ms, what, frame's own ms or None, scene, in the window): from the first scene on, so
-    # that the first screen's own tasks (the later files' arrival among them) show too.
+    # (cpu ms, what, frame's own ms or None, scene, in the window, wall ms): from the first scene
+    # on, so that the first screen's own tasks (the later files' arrival among them) show too.
     busy = []
     first = scenes[0][0] if scenes else start
-    for ts, cpu, what, own in main_thread_tasks(events):
+    for ts, cpu, wall, what, own in main_thread_tasks(events):
         at = to_page(ts)
         if first <= at <= start + seconds * 1000.0:
             shown = [name for t, name in scenes if t <= at]
-            busy.append((cpu, what, own, shown[-1] if shown else "-", at >= start + 1000.0))
+            busy.append((cpu, what, own, shown[-1] if shown else "-", at >= start + 1000.0,
+                         wall))
     return late, busy
 
 
@@ -181,7 +192,10 @@ def main():
         sites["old"] = ff.Site(args.old, None, tmp, "old")
     for site in sites.values():
         shutil.copy(run, site.folder)
-    sides = ["title", "stage 20", "bare"] + (["title old", "stage 20 old"] if args.old else [])
+        with open(os.path.join(site.folder, "miss.txt"), "w") as f:
+            f.write(MISS)
+    sides = ["title", "stage 20", "result", "bare"] + (
+        ["title old", "stage 20 old", "result old"] if args.old else [])
     got = {s: [] for s in sides}
     p99s = {s: [] for s in sides}
     tasks = {s: [] for s in sides}
@@ -215,6 +229,11 @@ def main():
                               reverse=True)
                 print(f"          {len(long)} tasks over 16 ms of CPU {when}: " +
                       ", ".join(f"{t[0]:.0f} ({t[1]}, {t[3]})" for t in long[:8]))
+            waits = sorted(((t[5], t[0], t[1], t[3]) for t in tasks[side]
+                            if t[4] and t[5] > 33.0 and t[0] <= 16.0), reverse=True)
+            print(f"          {len(waits)} tasks over 33 ms of wall time but not 16 of CPU after "
+                  "the first second (ms wall/CPU): " +
+                  ", ".join(f"{w:.0f}/{c:.0f} ({k}, {n})" for w, c, k, n in waits[:6]))
         for side in [s for s in sides if s != "bare"]:
             ratios = [a / b for a, b in zip(p99s[side], p99s["bare"])]
             print(f"{side} p99 / bare p99: {statistics.median(ratios):.2f} "

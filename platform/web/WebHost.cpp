@@ -54,9 +54,8 @@ EM_JS(void, showStrip, (int on), {
 });
 
 // A share sheet or a new tab opens only shortly after the player's tap.
-EM_JS(int, tapStillCounts, (), {
-    return !navigator.userActivation || navigator.userActivation.isActive ? 1 : 0;
-});
+EM_JS(int, tapStillCounts, (),
+      { return !navigator.userActivation || navigator.userActivation.isActive ? 1 : 0; });
 
 EM_JS(void, sayOnTitle, (const char* text), {
     var page = Module.skyvoltPage;

@@ -366,7 +366,7 @@ class WebTest(unittest.TestCase):
 
     def title_with_the_rest_held(self, init_script=None):
         """A first visit on the title while the server holds the files that come after the
-        first frame; `release` lets them go."""
+        first frame; `release` lets them go. Gives the browser, the page, release, the site."""
         release = threading.Event()
 
         def gate(path):
@@ -391,13 +391,14 @@ class WebTest(unittest.TestCase):
         page.tap(160, 284)
         page.wait_scene("TitleLayer", 10)
         time.sleep(0.8)
-        return page, release
+        return b, page, release, server.url
 
     def test_leaving_the_title_while_the_later_files_are_written_loses_nothing(self):
         """The arrived files are written a slice a frame (here a file a frame): start tapped
         while they are written waits for them, help tapped right after leaves the title, so no
-        select screen opens over the help; back on the title every file and sound is there."""
-        page, release = self.title_with_the_rest_held()
+        select screen opens over the help, a second tab opened meanwhile waits for this one;
+        back on the title every file and sound is there."""
+        b, page, release, url = self.title_with_the_rest_held()
         page.eval("Module.skyvoltRest.sliceMs = 0")
         mark = page.mark()
         release.set()
@@ -408,6 +409,10 @@ class WebTest(unittest.TestCase):
         page.tap(160, 232)  # start
         page.tap(57, 153)  # help
         self.assertFalse(page.eval("Module.skyvoltRest.here"), "written before the taps")
+        # A second tab meanwhile waits for this one and fetches nothing of its own.
+        second = b.new_page()
+        self.addCleanup(second.close)
+        second.navigate(url + "index.html")
         page.wait_log("web: the rest of the files are here", 30, mark)
         page.wait_scene("HelpLayer", 10, mark)
         time.sleep(1.0)
@@ -441,11 +446,14 @@ class WebTest(unittest.TestCase):
         missing = [e["text"] for e in page.events() if e.get("type") == "log" and
                    ("not found" in e["text"] or "cannot load" in e["text"])]
         self.assertEqual(missing, [])
+        self.assertIn("別のタブで開いています",
+                      second.eval("document.getElementById('status').textContent"))
+        self.assertFalse(any(e.get("type") == "scene" for e in second.events()))
 
     def test_share_before_the_later_files_waits_for_its_picture(self):
         """The share picture comes with the files after the first frame: a share tapped (twice)
         before them waits with the notice, and goes once, with its picture, when they come."""
-        page, release = self.title_with_the_rest_held(
+        _, page, release, _ = self.title_with_the_rest_held(
             "navigator.canShare = () => true; window.shares = []; navigator.share = d => {"
             " shares.push({text: d.text, files: (d.files || []).map(f => f.name)});"
             " return Promise.resolve(); };")
