@@ -413,6 +413,7 @@ class WebTest(unittest.TestCase):
         second = b.new_page()
         self.addCleanup(second.close)
         second.navigate(url + "index.html")
+        page.call("Page.bringToFront")
         page.wait_log("web: the rest of the files are here", 30, mark)
         page.wait_scene("HelpLayer", 10, mark)
         time.sleep(1.0)
