@@ -78,24 +78,25 @@
     statusText.textContent = "読み込み中…";
   }
   // A short line over the game that goes away by itself, or stays while `keep` (until the next
-  // line); an empty one takes it away. At the top of the page, or with `onTitle` over the
-  // title's grass between its button row and its strip (design y 80-133), where it covers
-  // neither the logo nor a button.
+  // line); an empty one takes it away. At the top of the page, or with `held` (the player waits
+  // on the help for the later files) over the help's own "tap to start" line (design y 12-42),
+  // which it stands for meanwhile, covering none of the help's cards.
   var noticeBox = document.getElementById("notice");
-  var noticeTimer = 0, noticeOnTitle = false;
+  var noticeTimer = 0, noticeHeld = false;
   function placeNotice() {
     var r = canvas.getBoundingClientRect(), box = noticeBox.style;
-    box.top = noticeOnTitle ? r.top + r.height * (568 - 107) / 568 + "px" : "";
-    box.transform = noticeOnTitle ? "translate(-50%, -50%)" : "";
-    box.maxWidth = noticeOnTitle ? Math.max(120, r.width - 16) + "px" : "";
-    // The longest line (26 characters) stays on one line over the grass.
-    box.fontSize = noticeOnTitle ? Math.min(14, r.width / 30) + "px" : "";
+    box.top = noticeHeld ? r.top + r.height * (568 - 27) / 568 + "px" : "";
+    box.transform = noticeHeld ? "translate(-50%, -50%)" : "";
+    box.maxWidth = noticeHeld ? Math.max(120, r.width - 16) + "px" : "";
+    box.minWidth = noticeHeld ? Math.round(r.width * 0.68) + "px" : "";
+    // The longest line (26 characters) stays on one line.
+    box.fontSize = noticeHeld ? Math.min(14, r.width / 30) + "px" : "";
   }
-  function notice(text, keep, onTitle) {
+  function notice(text, keep, held) {
     clearTimeout(noticeTimer);
     noticeBox.textContent = text;
     noticeBox.hidden = !text;
-    noticeOnTitle = !!onTitle;
+    noticeHeld = !!held;
     placeNotice();
     if (text && !keep) noticeTimer = setTimeout(function () { noticeBox.hidden = true; }, 6000);
   }

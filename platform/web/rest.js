@@ -19,7 +19,7 @@ Module.skyvoltRest = (function () {
   function page() {
     return Module.skyvoltPage || {};
   }
-  // Only a player held on the title sees these.
+  // Only a player held waiting for the files sees these.
   function say(text, keep) {
     if (page().notice) page().notice(text, keep, true);
   }

@@ -370,9 +370,11 @@ class WebTest(unittest.TestCase):
         self.assertEqual(missing, [])
         self.assertTrue(any("HTTP 503" in line for line in page.console))
 
-    def title_with_the_rest_held(self, init_script=None):
-        """A first visit on the title while the server holds the files that come after the
-        first frame; `release` lets them go. Gives the browser, the page, release, the site."""
+    def test_the_later_files_written_a_file_a_frame_lose_nothing(self):
+        """The arrived files are written a slice a frame (here a file a frame). Taps on the
+        held help before and while they are written open one title once they are all here; a
+        second tab opened meanwhile waits for this one; every file is there, whole, and a stage
+        plays with its sounds."""
         release = threading.Event()
 
         def gate(path):
@@ -388,46 +390,30 @@ class WebTest(unittest.TestCase):
         self.addCleanup(page.close)
         page.set_viewport(VIEW_W, VIEW_H, 1, mobile=True)
         page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-        if init_script:
-            page.call("Page.addScriptToEvaluateOnNewDocument", source=init_script)
         page.navigate(server.url + "index.html")
         page.wait_scene("HelpLayer", 60)
         page.wait_log("web: save stored", 10)
         time.sleep(0.3)
-        page.tap(160, 284)
-        page.wait_scene("TitleLayer", 10)
-        time.sleep(0.8)
-        return b, page, release, server.url
-
-    def test_leaving_the_title_while_the_later_files_are_written_loses_nothing(self):
-        """The arrived files are written a slice a frame (here a file a frame): start tapped
-        while they are written waits for them, help tapped right after leaves the title, so no
-        select screen opens over the help, a second tab opened meanwhile waits for this one;
-        back on the title every file and sound is there."""
-        b, page, release, url = self.title_with_the_rest_held()
         page.eval("Module.skyvoltRest.sliceMs = 0")
         mark = page.mark()
+        page.tap(160, 284)
         release.set()
         deadline = time.time() + 30
         while not page.eval("Module.skyvoltRest.mounting"):
             self.assertLess(time.time(), deadline, "the files were never being written")
             time.sleep(0.02)
-        page.tap(160, 232)  # start
-        page.tap(57, 153)  # help
+        page.tap(160, 284)
         self.assertFalse(page.eval("Module.skyvoltRest.here"), "written before the taps")
         # A second tab meanwhile waits for this one and fetches nothing of its own.
         second = b.new_page()
         self.addCleanup(second.close)
-        second.navigate(url + "index.html")
+        second.navigate(server.url + "index.html")
         page.call("Page.bringToFront")
         page.wait_log("web: the rest of the files are here", 30, mark)
-        page.wait_scene("HelpLayer", 10, mark)
+        page.wait_scene("TitleLayer", 10, mark)
         time.sleep(1.0)
         self.assertEqual([e["layer"] for e in page.events(mark) if e.get("type") == "scene"],
-                         ["HelpLayer"])
-        page.tap(160, 284)
-        page.wait_scene("TitleLayer", 10, mark)
-        time.sleep(0.8)
+                         ["TitleLayer"])
         page.tap(160, 232)
         page.wait_scene("SelectLayer", 10, mark)
         time.sleep(0.7)
@@ -456,26 +442,6 @@ class WebTest(unittest.TestCase):
         self.assertIn("別のタブで開いています",
                       second.eval("document.getElementById('status').textContent"))
         self.assertFalse(any(e.get("type") == "scene" for e in second.events()))
-
-    def test_share_before_the_later_files_waits_for_its_picture(self):
-        """The share picture comes with the files after the first frame: a share tapped (twice)
-        before them waits with the notice, and goes once, with its picture, when they come."""
-        _, page, release, _ = self.title_with_the_rest_held(
-            "navigator.canShare = () => true; window.shares = []; navigator.share = d => {"
-            " shares.push({text: d.text, files: (d.files || []).map(f => f.name)});"
-            " return Promise.resolve(); };")
-        page.tap(264, 153)
-        time.sleep(0.3)
-        page.tap(264, 153)
-        time.sleep(0.5)
-        self.assertEqual(page.eval("shares"), [])
-        self.assertEqual(page.eval("document.getElementById('notice').textContent"), "読み込み中…")
-        release.set()
-        page.wait_log("web: the rest of the files are here", 30)
-        time.sleep(0.3)
-        shares = page.eval("shares")
-        self.assertEqual([s["files"] for s in shares], [["twitter_title.png"]])
-        self.assertTrue(shares[0]["text"].endswith("\n#ポムくん"))
 
     def test_recorded_winning_run_clears_stage_1_and_the_save_survives_a_reload(self):
         b, page = self.open(query="?script=stage01.txt&stage=1")
