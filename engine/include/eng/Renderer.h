@@ -43,6 +43,11 @@ class Renderer {
     void setQuadObserver(std::function<void(const DrawnQuad&)> fn) { observer_ = std::move(fn); }
     /// Frames whose clear was skipped because their first picture covered them.
     long clearsSkipped() const { return clearsSkipped_; }
+    /// On the software renderer, pictures drawn at the frame's scale come from a copy of each
+    /// scaled once (on by default); off, every draw scales its part of the picture.
+    void setScaleOnce(bool on) { scaleOnce_ = on; }
+    /// Quads drawn from a scaled copy.
+    long scaledQuadsDrawn() const { return scaledQuads_; }
 
   private:
     struct Quad;
@@ -57,6 +62,8 @@ class Renderer {
     View* view_;
     long quads_ = 0;
     long clearsSkipped_ = 0;
+    long scaledQuads_ = 0;
+    bool scaleOnce_ = true;
     bool clearOwed_ = false;
     bool coverable_ = false;
     bool software_ = false;

@@ -41,6 +41,14 @@ class Texture : public Ref {
     /// A copy of the picture mirrored (flip: 1 across, 2 upside down, 3 both), made on first
     /// use and kept with the texture; null when the renderer cannot make one.
     TextureHandle* mirrored(int flip);
+    /// The picture (mirrored as by mirrored(flip), or as it is for flip 0) scaled once to
+    /// w x h pixels with the texture's filtering, for drawing at `scale`. Made on first use and
+    /// kept, a few sizes at a time, until the scale or the pixels change; null when the
+    /// renderer cannot make one.
+    TextureHandle* scaledCopy(int flip, float scale, int w, int h);
+    /// Drops every texture's scaled copies (memory is short); drawing makes them again.
+    /// Returns their bytes.
+    static size_t dropScaledCopies();
     /// Bare file name it came from ("" when built from memory).
     const std::string& getFileName() const { return file_; }
     void setFileName(const std::string& f) { file_ = f; }
@@ -70,9 +78,17 @@ class Texture : public Ref {
     void uploadRows(PixelsHandle* pixels, int y, int rows);
     /// Takes over a fresh texture's renderer object (of the same picture).
     void takeHandle(Texture& fresh);
-    void dropMirrors();
+    /// Drops the mirrored and scaled copies (made from the pixels as they were).
+    void dropCopies();
+    size_t dropScaled();
     TextureHandle* tex_ = nullptr;
     TextureHandle* mirrors_[3] = {};
+    struct Scaled {
+        int flip, w, h;
+        TextureHandle* copy;
+    };
+    std::vector<Scaled> scaled_; // all at scaledBy_
+    float scaledBy_ = 0;
     Source source_;
     int w_ = 0, h_ = 0;
     float pixelScale_ = 0;

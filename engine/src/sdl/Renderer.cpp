@@ -104,6 +104,24 @@ void copyParts(SDL_Renderer* r, SDL_Texture* t, SDL_Texture* mirror, int flip, c
         }
 }
 
+// One axis of a copy drawn from the picture's scaled copy, cut to [lo, hi): screen pixel d + i
+// shows copy pixel c0 + i, all plain copies; where rounding made the screen side (n) longer
+// than the copy's part (m), its last pixel repeats. d, lo and hi are whole pixels.
+int plainAxis(float d, int n, int c0, int m, float lo, float hi, Span out[2]) {
+    const int shared = std::min(n, m);
+    const Span whole[2] = {{d, float(shared), c0, shared},
+                           {d + float(shared), float(n - shared), c0 + m - 1, 1}};
+    int parts = 0;
+    for (const Span& s : whole) {
+        const float from = std::max(s.dst, lo), to = std::min(s.dst + s.dstLength, hi);
+        if (to <= from) continue;
+        out[parts++] = s.srcLength == 1
+                           ? Span{from, to - from, s.src, 1}
+                           : Span{from, to - from, s.src + int(from - s.dst), int(to - from)};
+    }
+    return parts;
+}
+
 void setMods(SDL_Texture* t, SDL_BlendMode mode, Color4B color) {
     SDL_SetTextureBlendMode(t, mode);
     SDL_SetTextureColorMod(t, color.r, color.g, color.b);
@@ -121,6 +139,7 @@ struct Renderer::Quad {
     Color4B color;
     SDL_BlendMode mode;
     bool opaque;
+    float frameScale; // texture pixels to target pixels for a picture drawn at its own size
 };
 
 void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Color4B color,
@@ -130,7 +149,8 @@ void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Col
     Rect vp = view->getViewportRect();
     float s = view->getScale();
     float dh = view->getDesignResolutionSize().height;
-    Quad q{tex, backend::sdl(tex->handle()), {}, uv, color, SDL_BLENDMODE_BLEND, false};
+    Quad q{tex, backend::sdl(tex->handle()), {}, uv, color, SDL_BLENDMODE_BLEND, false, 1};
+    q.frameScale = s / Director::getInstance()->getContentScaleFactor();
     for (int i = 0; i < 4; ++i)
         q.screen[i] =
             SDL_FPoint{vp.origin.x + corners[i].x * s, vp.origin.y + (dh - corners[i].y) * s};
@@ -164,14 +184,45 @@ bool Renderer::copyAligned(const Quad& q, const Rect& vp) {
     SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
                  static_cast<int>(std::lround((u1 - u0) * tw)),
                  static_cast<int>(std::lround((v1 - v0) * th))};
+    const float wide = dst.w, high = dst.h; // before snapping: the quad's own scale
     dst.w = snapSide(dst.x, dst.w, src.w, dst.x);
     dst.h = snapSide(dst.y, dst.h, src.h, dst.y);
     if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return true;
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    const float lo[2] = {visible.origin.x, visible.origin.y},
+                hi[2] = {visible.origin.x + visible.size.width,
+                         visible.origin.y + visible.size.height};
     Span xs[3], ys[3];
-    const int nx = clipAxis({dst.x, dst.w, src.x, src.w}, flipX, visible.origin.x,
-                            visible.origin.x + visible.size.width, xs);
-    const int ny = clipAxis({dst.y, dst.h, src.y, src.h}, flipY, visible.origin.y,
-                            visible.origin.y + visible.size.height, ys);
+    int nx = 0, ny = 0;
+    SDL_Texture* from = nullptr;
+    // The software renderer scales a copy through a surface of its own on every draw: a
+    // picture drawn at the frame's scale comes from a copy scaled once instead, as it is.
+    const float k = q.frameScale;
+    if (software_ && scaleOnce_ && std::fabs(k - 1) > 1e-4f && std::fabs(wide - src.w * k) < 0.5f &&
+        std::fabs(high - src.h * k) < 0.5f) {
+        // The part in the copy's pixels, the copy being of the mirrored twin when mirrored.
+        // A small picture drawn whole gets a copy of the size it is drawn at, pixel for pixel;
+        // big ones keep one copy, at worst an edge pixel repeated or left out.
+        int cw = int(std::lround(tw * double(k))), ch = int(std::lround(th * double(k)));
+        const bool whole = src.w == tw && src.h == th;
+        constexpr long kSmall = 512 * 512; // pixels: 1 MiB
+        if (whole && long(cw) * ch <= kSmall) cw = int(dst.w), ch = int(dst.h);
+        const int px = flipX ? tw - src.x - src.w : src.x, py = flipY ? th - src.y - src.h : src.y;
+        const double kx = double(cw) / tw, ky = double(ch) / th;
+        const int cx = int(std::lround(px * kx)), cy = int(std::lround(py * ky));
+        const int pw = int(std::lround((px + src.w) * kx)) - cx;
+        const int ph = int(std::lround((py + src.h) * ky)) - cy;
+        if (pw > 0 && ph > 0) from = backend::sdl(q.tex->scaledCopy(flip, k, cw, ch));
+        if (from) {
+            nx = plainAxis(dst.x, int(dst.w), cx, pw, lo[0], hi[0], xs);
+            ny = plainAxis(dst.y, int(dst.h), cy, ph, lo[1], hi[1], ys);
+            ++scaledQuads_;
+        }
+    }
+    if (!from) {
+        nx = clipAxis({dst.x, dst.w, src.x, src.w}, flipX, lo[0], hi[0], xs);
+        ny = clipAxis({dst.y, dst.h, src.y, src.h}, flipY, lo[1], hi[1], ys);
+    }
     ++quads_;
     if (nx == 0 || ny == 0) return true;
     if (clearOwed_) {
@@ -182,12 +233,17 @@ bool Renderer::copyAligned(const Quad& q, const Rect& vp) {
         else
             flushClear();
     }
-    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_Renderer* r = backend::sdl(target_);
+    if (from) {
+        setMods(from, q.mode, q.color);
+        copyParts(r, from, nullptr, 0, xs, nx, ys, ny, tw, th);
+        return true;
+    }
     // The software renderer turns a copy of the picture for every mirrored draw: it draws
     // from a mirrored twin made once instead.
     SDL_Texture* mirror = flip && software_ ? backend::sdl(q.tex->mirrored(flip)) : nullptr;
     if (mirror) setMods(mirror, q.mode, q.color);
-    copyParts(backend::sdl(target_), q.t, mirror, flip, xs, nx, ys, ny, tw, th);
+    copyParts(r, q.t, mirror, flip, xs, nx, ys, ny, tw, th);
     return true;
 }
 
