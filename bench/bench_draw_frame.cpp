@@ -4,8 +4,11 @@
 // through SDL_RenderCopyEx at float corners, and the best SDL allows: pictures in the target's
 // format, opaque ones copied, each copy clipped to the frame before SDL scales it, mirrored
 // pictures from a mirrored copy made once, the clear only where the first picture leaves the
-// frame uncovered, whole pixels, the game's filtering. Interleaved in one run, at 640x1136, then
-// the best one at every frame size of the table (time per million pixels against 640x1136's).
+// frame uncovered, whole pixels, the game's filtering, and pictures drawn at the frame's scale
+// from copies scaled once as the game's software renderer does (--per-frame: both sides scale
+// every draw instead). Interleaved in one run, at 640x1136, then the best one at every frame
+// size of the table (time per million pixels against 640x1136's), with what making the scaled
+// copies costs the first frame that draws them.
 #include "BareQuads.h"
 #include "GameLayer.h"
 #include "Haikei.h"
@@ -42,13 +45,21 @@ using bench::BareProgram;
 struct Measured {
     bench::Figures vsBest, vsNaive;
     size_t quads = 0, fileless = 0, turned = 0;
+    long scaledQuads = 0;             // of one frame, drawn from scaled copies
+    double copiesMs = 0, plainMs = 0; // a frame making every scaled copy, and one after it
+    size_t copyBytes = 0;
 };
 
+double now() {
+    return SDL_GetPerformanceCounter() / double(SDL_GetPerformanceFrequency());
+}
+
 // Stage 20 at one frame size, its frame recorded and drawn against the bare programs.
-bool measure(FrameSize size, int reps, bool naiveToo, Measured& out) {
+bool measure(FrameSize size, int reps, bool naiveToo, bool perFrame, Measured& out) {
     eng::HeadlessEngine engine(eng::Size(size.w, size.h), true);
     eng::Director* director = eng::Director::getInstance();
     director->setContentScaleFactor(2);
+    director->getRenderer()->setScaleOnce(!perFrame);
     director->runWithScene(GameLayer::scene(kLargestStage));
     // Up into the field, the camera following, the hero's flame and the items on screen.
     engine.frames(1);
@@ -57,9 +68,19 @@ bool measure(FrameSize size, int reps, bool naiveToo, Measured& out) {
 
     std::vector<eng::DrawnQuad> quads;
     eng::Renderer* renderer = director->getRenderer();
+    // The first frame after the copies went makes them all again.
+    out.copyBytes = eng::Texture::dropScaledCopies();
+    double t0 = now();
+    director->drawScene();
+    out.copiesMs = (now() - t0) * 1e3;
+    t0 = now();
+    director->drawScene();
+    out.plainMs = (now() - t0) * 1e3;
+    const long scaledBefore = renderer->scaledQuadsDrawn();
     renderer->setQuadObserver([&](const eng::DrawnQuad& q) { quads.push_back(q); });
     director->drawScene();
     renderer->setQuadObserver(nullptr);
+    out.scaledQuads = renderer->scaledQuadsDrawn() - scaledBefore;
     if (quads.empty()) {
         std::fprintf(stderr, "the game drew nothing at %dx%d\n", size.w, size.h);
         return false;
@@ -73,7 +94,8 @@ bool measure(FrameSize size, int reps, bool naiveToo, Measured& out) {
         for (int i = 0; i < kFramesPerRep; ++i) director->drawScene();
     };
     {
-        BareProgram best(true, size.w, size.h);
+        const float frameScale = director->getOpenGLView()->getScale() / 2;
+        BareProgram best(true, size.w, size.h, frameScale, perFrame);
         best.record(quads);
         out.vsBest = bench::interleave(reps, game, [&] {
             for (int i = 0; i < kFramesPerRep; ++i) best.frame();
@@ -94,10 +116,12 @@ bool measure(FrameSize size, int reps, bool naiveToo, Measured& out) {
 
 int main(int argc, char** argv) {
     int reps = 21;
-    bool table = true;
+    bool table = true, perFrame = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--one"))
             table = false; // 640x1136 only
+        else if (!std::strcmp(argv[i], "--per-frame"))
+            perFrame = true; // every scaled draw scales, on both sides
         else
             reps = std::atoi(argv[i]);
     }
@@ -109,7 +133,7 @@ int main(int argc, char** argv) {
 
     const double loadBefore = loadAverage();
     Measured main{};
-    if (!measure({640, 1136}, reps, true, main)) return 1;
+    if (!measure({640, 1136}, reps, true, perFrame, main)) return 1;
     std::printf("stage %d, 640x1136: %zu quads (%zu turned, %zu without a file), %d frames a "
                 "repetition, %d repetitions, load average %.1f\n",
                 kLargestStage, main.quads, main.turned, main.fileless, kFramesPerRep, reps,
@@ -122,22 +146,29 @@ int main(int argc, char** argv) {
     // Per million pixels against 640x1136's, the game's and the bare program's alike.
     const double basePx = 640.0 * 1136;
     const double gameBase = main.vsBest.medianA / basePx, bareBase = main.vsBest.medianB / basePx;
-    std::printf("%-10s %9s %9s %13s %15s %15s %6s\n", "size", "game ms", "bare ms", "game/bare",
-                "game per Mpx", "bare per Mpx", "load");
+    std::printf("%s; scaled: quads of the frame drawn from scaled copies; first frame: one "
+                "making every copy (their MiB), against the frame after it\n",
+                perFrame ? "every scaled draw scaled"
+                         : "pictures at the frame's scale scaled once");
+    std::printf("%-10s %9s %9s %13s %15s %15s %6s %7s %s\n", "size", "game ms", "bare ms",
+                "game/bare", "game per Mpx", "bare per Mpx", "load", "scaled",
+                "first frame ms (MiB) / next");
     for (const FrameSize& size : kSizes) {
         Measured m{};
         const double load = loadAverage();
         if (size.w == 640 && size.h == 1136)
             m = main;
-        else if (!measure(size, reps, false, m))
+        else if (!measure(size, reps, false, perFrame, m))
             return 1;
         const double px = double(size.w) * size.h;
         const bench::Figures& f = m.vsBest;
-        std::printf("%4dx%-5d %9.3f %9.3f %6.3f (%.2f..%.2f) %8.2fx 640 %8.2fx 640 %6.1f   "
-                    "target game/bare <= 1.1, per Mpx <= 1.5\n",
-                    size.w, size.h, f.medianA * 1e3 / kFramesPerRep,
-                    f.medianB * 1e3 / kFramesPerRep, f.medianRatio, f.minRatio, f.maxRatio,
-                    f.medianA / px / gameBase, f.medianB / px / bareBase, load);
+        std::printf(
+            "%4dx%-5d %9.3f %9.3f %6.3f (%.2f..%.2f) %8.2fx 640 %8.2fx 640 %6.1f %3ld/%-3zu "
+            "%6.2f (%.1f) / %.2f   target game/bare <= 1.1, per Mpx <= 1.5\n",
+            size.w, size.h, f.medianA * 1e3 / kFramesPerRep, f.medianB * 1e3 / kFramesPerRep,
+            f.medianRatio, f.minRatio, f.maxRatio, f.medianA / px / gameBase,
+            f.medianB / px / bareBase, load, m.scaledQuads, m.quads, m.copiesMs,
+            m.copyBytes / 1048576.0, m.plainMs);
     }
     return 0;
 }
