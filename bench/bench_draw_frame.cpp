@@ -18,8 +18,10 @@
 #include "eng/Runtime.h"
 #include <SDL.h>
 #include <SDL_image.h>
+#include <algorithm>
 #include <box2d/box2d.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -45,13 +47,25 @@ using bench::BareProgram;
 struct Measured {
     bench::Figures vsBest, vsNaive;
     size_t quads = 0, fileless = 0, turned = 0;
-    long scaledQuads = 0;             // of one frame, drawn from scaled copies
-    double copiesMs = 0, plainMs = 0; // a frame making every scaled copy, and one after it
+    long scaledQuads = 0; // of one frame, drawn from scaled copies
+    // Making every scaled copy again: the frames it took, the longest of them, and a frame
+    // after them.
+    int copyFrames = 0;
+    double copyFrameMs = 0, plainMs = 0;
     size_t copyBytes = 0;
 };
 
 double now() {
     return SDL_GetPerformanceCounter() / double(SDL_GetPerformanceFrequency());
+}
+
+// One repetition of each side; for instruction counts:
+// valgrind --tool=callgrind --toggle-collect='*gameFrames*' --toggle-collect='*bareFrames*'.
+__attribute__((noinline)) void gameFrames(eng::Director* director) {
+    for (int i = 0; i < kFramesPerRep; ++i) director->drawScene();
+}
+__attribute__((noinline)) void bareFrames(BareProgram& bare) {
+    for (int i = 0; i < kFramesPerRep; ++i) bare.frame();
 }
 
 // Stage 20 at one frame size, its frame recorded and drawn against the bare programs.
@@ -68,14 +82,21 @@ bool measure(FrameSize size, int reps, bool naiveToo, bool perFrame, Measured& o
 
     std::vector<eng::DrawnQuad> quads;
     eng::Renderer* renderer = director->getRenderer();
-    // The first frame after the copies went makes them all again.
+    // The frames after the copies went make them all again, a part a frame.
     out.copyBytes = eng::Texture::dropScaledCopies();
-    double t0 = now();
-    director->drawScene();
-    out.copiesMs = (now() - t0) * 1e3;
-    t0 = now();
-    director->drawScene();
-    out.plainMs = (now() - t0) * 1e3;
+    for (long last = -1, drawn = 0; out.copyFrames < 100; last = drawn) {
+        const long before = renderer->scaledQuadsDrawn();
+        const double t0 = now();
+        director->drawScene();
+        const double ms = (now() - t0) * 1e3;
+        drawn = renderer->scaledQuadsDrawn() - before;
+        if (drawn == last) {
+            out.plainMs = ms; // no copy came this frame: all are made
+            break;
+        }
+        out.copyFrameMs = std::max(out.copyFrameMs, ms);
+        ++out.copyFrames;
+    }
     const long scaledBefore = renderer->scaledQuadsDrawn();
     renderer->setQuadObserver([&](const eng::DrawnQuad& q) { quads.push_back(q); });
     director->drawScene();
@@ -90,16 +111,12 @@ bool measure(FrameSize size, int reps, bool naiveToo, bool perFrame, Measured& o
         out.fileless += q.texture->getFileName().empty();
         out.turned += !(q.corners[0].x == q.corners[2].x && q.corners[0].y == q.corners[1].y);
     }
-    auto game = [&] {
-        for (int i = 0; i < kFramesPerRep; ++i) director->drawScene();
-    };
+    auto game = [&] { gameFrames(director); };
     {
         const float frameScale = director->getOpenGLView()->getScale() / 2;
         BareProgram best(true, size.w, size.h, frameScale, perFrame);
         best.record(quads);
-        out.vsBest = bench::interleave(reps, game, [&] {
-            for (int i = 0; i < kFramesPerRep; ++i) best.frame();
-        });
+        out.vsBest = bench::interleave(reps, game, [&] { bareFrames(best); });
     }
     if (naiveToo) {
         BareProgram naive(false, size.w, size.h);
@@ -117,9 +134,12 @@ bool measure(FrameSize size, int reps, bool naiveToo, bool perFrame, Measured& o
 int main(int argc, char** argv) {
     int reps = 21;
     bool table = true, perFrame = false;
+    FrameSize only{0, 0};
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--one"))
             table = false; // 640x1136 only
+        else if (!std::strcmp(argv[i], "--size") && i + 1 < argc)
+            std::sscanf(argv[++i], "%dx%d", &only.w, &only.h); // this size only
         else if (!std::strcmp(argv[i], "--per-frame"))
             perFrame = true; // every scaled draw scales, on both sides
         else
@@ -131,6 +151,13 @@ int main(int argc, char** argv) {
     files.setSearchPaths({"Retina"});
     files.setSearchResolutionsOrder({"Retina"});
 
+    if (only.w > 0) { // one size, against the best bare program (for instruction counts)
+        Measured m{};
+        if (!measure(only, reps, false, perFrame, m)) return 1;
+        bench::print("drawn frame / best bare drawing", m.vsBest, 1e3 / kFramesPerRep, "ms",
+                     "<= 1.1");
+        return 0;
+    }
     const double loadBefore = loadAverage();
     Measured main{};
     if (!measure({640, 1136}, reps, true, perFrame, main)) return 1;
@@ -146,13 +173,13 @@ int main(int argc, char** argv) {
     // Per million pixels against 640x1136's, the game's and the bare program's alike.
     const double basePx = 640.0 * 1136;
     const double gameBase = main.vsBest.medianA / basePx, bareBase = main.vsBest.medianB / basePx;
-    std::printf("%s; scaled: quads of the frame drawn from scaled copies; first frame: one "
-                "making every copy (their MiB), against the frame after it\n",
+    std::printf("%s; scaled: quads of the frame drawn from scaled copies; copies: the frames "
+                "making them all again (their MiB), the longest, and a frame after them\n",
                 perFrame ? "every scaled draw scaled"
                          : "pictures at the frame's scale scaled once");
     std::printf("%-10s %9s %9s %13s %15s %15s %6s %7s %s\n", "size", "game ms", "bare ms",
                 "game/bare", "game per Mpx", "bare per Mpx", "load", "scaled",
-                "first frame ms (MiB) / next");
+                "copies: frames (MiB) longest ms / after");
     for (const FrameSize& size : kSizes) {
         Measured m{};
         const double load = loadAverage();
@@ -164,11 +191,11 @@ int main(int argc, char** argv) {
         const bench::Figures& f = m.vsBest;
         std::printf(
             "%4dx%-5d %9.3f %9.3f %6.3f (%.2f..%.2f) %8.2fx 640 %8.2fx 640 %6.1f %3ld/%-3zu "
-            "%6.2f (%.1f) / %.2f   target game/bare <= 1.1, per Mpx <= 1.5\n",
+            "%3d (%.1f) %6.2f / %.2f   target game/bare <= 1.1, per Mpx <= 1.5\n",
             size.w, size.h, f.medianA * 1e3 / kFramesPerRep, f.medianB * 1e3 / kFramesPerRep,
             f.medianRatio, f.minRatio, f.maxRatio, f.medianA / px / gameBase,
-            f.medianB / px / bareBase, load, m.scaledQuads, m.quads, m.copiesMs,
-            m.copyBytes / 1048576.0, m.plainMs);
+            f.medianB / px / bareBase, load, m.scaledQuads, m.quads, m.copyFrames,
+            m.copyBytes / 1048576.0, m.copyFrameMs, m.plainMs);
     }
     return 0;
 }

@@ -63,12 +63,15 @@ class Renderer {
     long quads_ = 0;
     long clearsSkipped_ = 0;
     long scaledQuads_ = 0;
+    static constexpr long kCopyPixelsAFrame = 1L << 20;
+    long copyBudget_ = kCopyPixelsAFrame; // pixels of scaled copies this frame may still make
     bool scaleOnce_ = true;
     bool clearOwed_ = false;
-    bool coverable_ = false;
     bool software_ = false;
     const RenderHandle* softwareOf_ = nullptr;
     int outW_ = 0, outH_ = 0;
+    Rect visible_, visibleOf_; // the last visibleRect, and its viewport
+    const RenderHandle* visibleFor_ = nullptr;
     std::function<void(const DrawnQuad&)> observer_;
 };
 

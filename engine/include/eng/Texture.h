@@ -42,10 +42,11 @@ class Texture : public Ref {
     /// use and kept with the texture; null when the renderer cannot make one.
     TextureHandle* mirrored(int flip);
     /// The picture (mirrored as by mirrored(flip), or as it is for flip 0) scaled once to
-    /// w x h pixels with the texture's filtering, for drawing at `scale`. Made on first use and
-    /// kept, a few sizes at a time, until the scale or the pixels change; null when the
-    /// renderer cannot make one.
-    TextureHandle* scaledCopy(int flip, float scale, int w, int h);
+    /// w x h pixels with the texture's filtering, for drawing at `scale`. Made in bands of
+    /// rows, at most `budget` pixels a call (at least a row), taken off the budget; null until
+    /// the copy is whole, or when the renderer cannot make one. Kept, a few sizes at a time,
+    /// until the scale or the pixels change.
+    TextureHandle* scaledCopy(int flip, float scale, int w, int h, long& budget);
     /// Drops every texture's scaled copies (memory is short); drawing makes them again.
     /// Returns their bytes.
     static size_t dropScaledCopies();
@@ -85,6 +86,7 @@ class Texture : public Ref {
     TextureHandle* mirrors_[3] = {};
     struct Scaled {
         int flip, w, h;
+        int rows; // made so far, from the top
         TextureHandle* copy;
     };
     std::vector<Scaled> scaled_; // all at scaledBy_

@@ -163,7 +163,6 @@ void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Col
     q.mode = blend == Blend::Additive ? SDL_BLENDMODE_ADD
              : q.opaque               ? SDL_BLENDMODE_NONE
                                       : SDL_BLENDMODE_BLEND;
-    SDL_SetTextureBlendMode(q.t, q.mode);
     if (!copyAligned(q, vp)) drawTurned(q);
 }
 
@@ -173,8 +172,15 @@ bool Renderer::copyAligned(const Quad& q, const Rect& vp) {
     bool flipX = false, flipY = false;
     if (!axisAligned(q.screen, dst, flipX, flipY)) return false;
     const Rect visible = visibleRect(vp);
-    SDL_SetTextureColorMod(q.t, q.color.r, q.color.g, q.color.b);
-    SDL_SetTextureAlphaMod(q.t, q.color.a);
+    // Most of a stage's items are off the frame: nothing more to do for them (a pixel of slack
+    // for the rounding below).
+    if (dst.x - 1 >= visible.origin.x + visible.size.width ||
+        dst.x + dst.w + 1 <= visible.origin.x ||
+        dst.y - 1 >= visible.origin.y + visible.size.height ||
+        dst.y + dst.h + 1 <= visible.origin.y) {
+        ++quads_;
+        return true;
+    }
     // The texture part in pixels; a negative uv side mirrors the picture.
     float u0 = q.uv.origin.x, u1 = q.uv.origin.x + q.uv.size.width;
     float v0 = q.uv.origin.y, v1 = q.uv.origin.y + q.uv.size.height;
@@ -188,6 +194,10 @@ bool Renderer::copyAligned(const Quad& q, const Rect& vp) {
     dst.w = snapSide(dst.x, dst.w, src.w, dst.x);
     dst.h = snapSide(dst.y, dst.h, src.h, dst.y);
     if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return true;
+    ++quads_;
+    if (dst.x >= visible.origin.x + visible.size.width || dst.x + dst.w <= visible.origin.x ||
+        dst.y >= visible.origin.y + visible.size.height || dst.y + dst.h <= visible.origin.y)
+        return true;
     const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
     const float lo[2] = {visible.origin.x, visible.origin.y},
                 hi[2] = {visible.origin.x + visible.size.width,
@@ -212,7 +222,7 @@ bool Renderer::copyAligned(const Quad& q, const Rect& vp) {
         const int cx = int(std::lround(px * kx)), cy = int(std::lround(py * ky));
         const int pw = int(std::lround((px + src.w) * kx)) - cx;
         const int ph = int(std::lround((py + src.h) * ky)) - cy;
-        if (pw > 0 && ph > 0) from = backend::sdl(q.tex->scaledCopy(flip, k, cw, ch));
+        if (pw > 0 && ph > 0) from = backend::sdl(q.tex->scaledCopy(flip, k, cw, ch, copyBudget_));
         if (from) {
             nx = plainAxis(dst.x, int(dst.w), cx, pw, lo[0], hi[0], xs);
             ny = plainAxis(dst.y, int(dst.h), cy, ph, lo[1], hi[1], ys);
@@ -223,12 +233,11 @@ bool Renderer::copyAligned(const Quad& q, const Rect& vp) {
         nx = clipAxis({dst.x, dst.w, src.x, src.w}, flipX, lo[0], hi[0], xs);
         ny = clipAxis({dst.y, dst.h, src.y, src.h}, flipY, lo[1], hi[1], ys);
     }
-    ++quads_;
     if (nx == 0 || ny == 0) return true;
     if (clearOwed_) {
         const Rect covered(xs[0].dst, ys[0].dst, xs[nx - 1].dst + xs[nx - 1].dstLength - xs[0].dst,
                            ys[ny - 1].dst + ys[ny - 1].dstLength - ys[0].dst);
-        if (q.opaque && coverable_)
+        if (q.opaque)
             clearAround(covered);
         else
             flushClear();
@@ -239,6 +248,7 @@ bool Renderer::copyAligned(const Quad& q, const Rect& vp) {
         copyParts(r, from, nullptr, 0, xs, nx, ys, ny, tw, th);
         return true;
     }
+    setMods(q.t, q.mode, q.color);
     // The software renderer turns a copy of the picture for every mirrored draw: it draws
     // from a mirrored twin made once instead.
     SDL_Texture* mirror = flip && software_ ? backend::sdl(q.tex->mirrored(flip)) : nullptr;
@@ -250,6 +260,7 @@ bool Renderer::copyAligned(const Quad& q, const Rect& vp) {
 // A turned quad: two triangles, the picture's colours as they are.
 void Renderer::drawTurned(const Quad& q) {
     flushClear();
+    SDL_SetTextureBlendMode(q.t, q.mode);
     SDL_SetTextureColorMod(q.t, 255, 255, 255);
     SDL_SetTextureAlphaMod(q.t, 255);
     const Rect& uv = q.uv;
@@ -272,23 +283,29 @@ void Renderer::drawTurned(const Quad& q) {
 
 // What a copy may touch: the target within the field's clip rect, in whole pixels.
 Rect Renderer::visibleRect(const Rect& vp) {
+    if (visibleFor_ == target_ && outW_ > 0 && visibleOf_.origin == vp.origin &&
+        visibleOf_.size == vp.size)
+        return visible_;
     SDL_Renderer* r = backend::sdl(target_);
     if (target_ != softwareOf_) {
         SDL_RendererInfo info{};
         software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
         softwareOf_ = target_;
     }
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(r, &w, &h);
+    int w = outW_, h = outH_; // as clear() found them at the frame's start
+    if (w <= 0 || h <= 0) SDL_GetRendererOutputSize(r, &w, &h);
     const float x0 = std::max(0.f, std::round(vp.origin.x));
     const float y0 = std::max(0.f, std::round(vp.origin.y));
     const float x1 = std::min(float(w), std::round(vp.origin.x) + std::round(vp.size.width));
     const float y1 = std::min(float(h), std::round(vp.origin.y) + std::round(vp.size.height));
-    return Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+    visibleOf_ = vp, visibleFor_ = target_;
+    visible_ = Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+    return visible_;
 }
 
 // The clear owed, made only around the first picture when that one is opaque: black where it
-// leaves the frame uncovered (a sky shorter than the frame), nothing where it covers it all.
+// leaves the frame uncovered (a sky shorter than the frame, the bars beside the field),
+// nothing where it covers it all.
 void Renderer::clearAround(const Rect& covered) {
     const SDL_FRect c{covered.origin.x, covered.origin.y, covered.size.width, covered.size.height};
     clearOwed_ = false;
@@ -300,10 +317,12 @@ void Renderer::clearAround(const Rect& covered) {
                                 {0, c.y, c.x, c.h},
                                 {right, c.y, w - right, c.h}};
     int drawn = 0;
+    SDL_RenderSetClipRect(r, nullptr); // the bars are outside the field's clip
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     for (const SDL_FRect& b : bands)
         if (b.w > 0 && b.h > 0) SDL_RenderFillRectF(r, &b), ++drawn;
+    clip();
     if (drawn == 0) ++clearsSkipped_;
 }
 
@@ -327,14 +346,12 @@ void Renderer::clear() {
     SDL_Renderer* r = backend::sdl(target_);
     if (!r) return;
     SDL_GetRendererOutputSize(r, &outW_, &outH_);
-    // With bars around the field a picture over the field leaves the bars uncleared.
-    View* view = currentView();
-    Rect vp = view ? view->getViewportRect() : Rect();
-    coverable_ = view && vp.origin.x <= 0 && vp.origin.y <= 0 &&
-                 vp.origin.x + vp.size.width >= static_cast<float>(outW_) &&
-                 vp.origin.y + vp.size.height >= static_cast<float>(outH_);
+    visibleFor_ = nullptr; // the frame may have another size
     clip();
     clearOwed_ = true;
+    // Making scaled copies is spread over frames: a frame takes about 4 ms for it at most, the
+    // pictures still on their way scaling on each draw meanwhile.
+    copyBudget_ = kCopyPixelsAFrame;
 }
 
 void Renderer::flushClear() {

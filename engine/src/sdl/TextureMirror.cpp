@@ -3,44 +3,54 @@
 #include "eng/Renderer.h"
 #include "eng/Texture.h"
 #include "sdl/SdlHandles.h"
+#include <algorithm>
 
 namespace eng {
 
 namespace {
 
-// A w x h target texture holding `from` drawn whole over it, every pixel as it is (alpha
-// included), flipped as asked; smoothed by from's own filtering when the sizes differ. The
-// copy keeps that filtering. Null (and a log line) when the renderer cannot make it.
-SDL_Texture* copyOf(SDL_Texture* from, int w, int h, int flip) {
+SDL_Renderer* sdlRenderer() {
     Renderer* renderer = Director::getInstance()->getRenderer();
-    SDL_Renderer* r = renderer ? backend::sdl(renderer->handle()) : nullptr;
-    if (!r || !from || w <= 0 || h <= 0) return nullptr;
+    return renderer ? backend::sdl(renderer->handle()) : nullptr;
+}
+
+// A w x h texture to draw a copy into; null (and a log line) when the renderer cannot make it.
+SDL_Texture* newCopy(int w, int h) {
+    SDL_Renderer* r = sdlRenderer();
+    if (!r || w <= 0 || h <= 0) return nullptr;
     SDL_Texture* twin =
         SDL_CreateTexture(r, backend::kPictureFormat, SDL_TEXTUREACCESS_TARGET, w, h);
-    if (!twin) {
-        log("texture: no copy: %s", SDL_GetError());
-        return nullptr;
-    }
+    if (!twin) log("texture: no copy: %s", SDL_GetError());
+    return twin;
+}
+
+// Draws `from` whole over the copy, every pixel as it is (alpha included), flipped as asked and
+// smoothed by from's own filtering when the sizes differ; only rows [y, y + rows) of the copy
+// when rows > 0. The copy takes that filtering.
+bool drawCopy(SDL_Texture* twin, SDL_Texture* from, int flip, int y = 0, int rows = 0) {
+    SDL_Renderer* r = sdlRenderer();
+    if (!r || !twin || !from) return false;
     SDL_Texture* was = SDL_GetRenderTarget(r);
     SDL_ScaleMode scale = SDL_ScaleModeNearest;
     SDL_GetTextureScaleMode(from, &scale);
     bool made = SDL_SetRenderTarget(r, twin) == 0;
     if (made) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(twin, nullptr, nullptr, &w, &h);
+        const SDL_Rect band{0, y, w, rows};
+        if (rows > 0) SDL_RenderSetClipRect(r, &band);
         SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
         SDL_SetTextureColorMod(from, 255, 255, 255);
         SDL_SetTextureAlphaMod(from, 255);
         made = (flip ? SDL_RenderCopyEx(r, from, nullptr, nullptr, 0, nullptr,
                                         static_cast<SDL_RendererFlip>(flip))
                      : SDL_RenderCopy(r, from, nullptr, nullptr)) == 0;
+        if (rows > 0) SDL_RenderSetClipRect(r, nullptr);
         SDL_SetRenderTarget(r, was);
     }
-    if (!made) {
-        log("texture: no copy: %s", SDL_GetError());
-        SDL_DestroyTexture(twin);
-        return nullptr;
-    }
+    if (!made) log("texture: no copy: %s", SDL_GetError());
     SDL_SetTextureScaleMode(twin, scale);
-    return twin;
+    return made;
 }
 
 } // namespace
@@ -69,28 +79,43 @@ TextureHandle* Texture::mirrored(int flip) {
     SDL_ScaleMode scale = SDL_ScaleModeNearest;
     SDL_GetTextureScaleMode(from, &scale);
     SDL_SetTextureScaleMode(from, SDL_ScaleModeNearest); // pixel for pixel, never smoothed
-    SDL_Texture* twin = copyOf(from, w_, h_, flip);
+    SDL_Texture* twin = newCopy(w_, h_);
+    if (twin && !drawCopy(twin, from, flip)) SDL_DestroyTexture(twin), twin = nullptr;
     SDL_SetTextureScaleMode(from, scale);
     if (twin) SDL_SetTextureScaleMode(twin, scale);
     kept = backend::handle(twin);
     return kept;
 }
 
-TextureHandle* Texture::scaledCopy(int flip, float scale, int w, int h) {
+TextureHandle* Texture::scaledCopy(int flip, float scale, int w, int h, long& budget) {
     if (!tex_ || flip < 0 || flip > 3 || !(scale > 0) || w <= 0 || h <= 0) return nullptr;
     if (scale != scaledBy_) dropScaled(), scaledBy_ = scale;
-    for (const Scaled& s : scaled_)
-        if (s.flip == flip && s.w == w && s.h == h) return s.copy;
-    // A picture moving by fractions of a pixel is drawn a pixel wider or taller now and then:
-    // a few sizes are kept, and a picture asked for at ever more sizes starts over.
-    constexpr size_t kMostSizes = 8;
-    if (scaled_.size() >= kMostSizes) dropScaled();
+    Scaled* kept = nullptr;
+    for (Scaled& s : scaled_)
+        if (s.flip == flip && s.w == w && s.h == h) kept = &s;
+    if (kept && kept->rows == h) return kept->copy;
+    if (budget <= 0) return nullptr;
+    if (!kept) {
+        // A picture moving by fractions of a pixel is drawn a pixel wider or taller now and
+        // then: a few sizes are kept, and a picture asked for at ever more sizes starts over.
+        constexpr size_t kMostSizes = 8;
+        if (scaled_.size() >= kMostSizes) dropScaled();
+        SDL_Texture* made = newCopy(w, h);
+        if (!made) return nullptr;
+        scaled_.push_back({flip, w, h, 0, backend::handle(made)});
+        kept = &scaled_.back();
+    }
     // Mirrored first, then scaled: the copy is the mirrored twin's, pixel for pixel.
     TextureHandle* from = flip ? mirrored(flip) : tex_;
-    if (!from) return nullptr;
-    TextureHandle* made = backend::handle(copyOf(backend::sdl(from), w, h, 0));
-    if (made) scaled_.push_back({flip, w, h, made});
-    return made;
+    const int rows = int(std::clamp(budget / w, 1L, long(h - kept->rows)));
+    if (!from || !drawCopy(backend::sdl(kept->copy), backend::sdl(from), 0, kept->rows, rows)) {
+        SDL_DestroyTexture(backend::sdl(kept->copy));
+        scaled_.erase(scaled_.begin() + (kept - scaled_.data()));
+        return nullptr;
+    }
+    kept->rows += rows;
+    budget -= long(rows) * w;
+    return kept->rows == h ? kept->copy : nullptr;
 }
 
 } // namespace eng
