@@ -42,11 +42,15 @@ class Texture : public Ref {
     /// use and kept with the texture; null when the renderer cannot make one.
     TextureHandle* mirrored(int flip);
     /// The picture (mirrored as by mirrored(flip), or as it is for flip 0) scaled once to
-    /// w x h pixels with the texture's filtering, for drawing at `scale`. Made in bands of
-    /// rows, at most `budget` pixels a call (at least a row), taken off the budget; null until
-    /// the copy is whole, or when the renderer cannot make one. Kept, a few sizes at a time,
-    /// until the scale or the pixels change.
+    /// w x h pixels with the texture's filtering, for drawing at `scale`. Big ones are made in
+    /// bands of rows, at most `budget` pixels a call (at least a row), small ones whole, taken
+    /// off the budget; none while the budget is spent. Null until the copy is whole, or when
+    /// the renderer cannot make one. Kept, a few sizes at a time, until the scale or the
+    /// pixels change.
     TextureHandle* scaledCopy(int flip, float scale, int w, int h, long& budget);
+    /// Copies up to this many pixels (1 MiB) are small: made whole, and one made for each size
+    /// a picture is drawn at.
+    static constexpr long kSmallCopyPixels = 512 * 512;
     /// Drops every texture's scaled copies (memory is short); drawing makes them again.
     /// Returns their bytes.
     static size_t dropScaledCopies();

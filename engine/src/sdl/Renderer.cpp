@@ -215,8 +215,7 @@ bool Renderer::copyAligned(const Quad& q, const Rect& vp) {
         // big ones keep one copy, at worst an edge pixel repeated or left out.
         int cw = int(std::lround(tw * double(k))), ch = int(std::lround(th * double(k)));
         const bool whole = src.w == tw && src.h == th;
-        constexpr long kSmall = 512 * 512; // pixels: 1 MiB
-        if (whole && long(cw) * ch <= kSmall) cw = int(dst.w), ch = int(dst.h);
+        if (whole && long(cw) * ch <= Texture::kSmallCopyPixels) cw = int(dst.w), ch = int(dst.h);
         const int px = flipX ? tw - src.x - src.w : src.x, py = flipY ? th - src.y - src.h : src.y;
         const double kx = double(cw) / tw, ky = double(ch) / th;
         const int cx = int(std::lround(px * kx)), cy = int(std::lround(py * ky));

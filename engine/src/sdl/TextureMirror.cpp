@@ -107,7 +107,10 @@ TextureHandle* Texture::scaledCopy(int flip, float scale, int w, int h, long& bu
     }
     // Mirrored first, then scaled: the copy is the mirrored twin's, pixel for pixel.
     TextureHandle* from = flip ? mirrored(flip) : tex_;
-    const int rows = int(std::clamp(budget / w, 1L, long(h - kept->rows)));
+    // Bands meet with a seam a source pixel's fraction apart: small copies come whole.
+    constexpr long kWholePixels = 512 * 512;
+    const int rows =
+        long(w) * h <= kWholePixels ? h : int(std::clamp(budget / w, 1L, long(h - kept->rows)));
     if (!from || !drawCopy(backend::sdl(kept->copy), backend::sdl(from), 0, kept->rows, rows)) {
         SDL_DestroyTexture(backend::sdl(kept->copy));
         scaled_.erase(scaled_.begin() + (kept - scaled_.data()));
