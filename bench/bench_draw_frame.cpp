@@ -84,14 +84,13 @@ bool measure(FrameSize size, int reps, bool naiveToo, bool perFrame, Measured& o
     eng::Renderer* renderer = director->getRenderer();
     // The frames after the copies went make them all again, a part a frame.
     out.copyBytes = eng::Texture::dropScaledCopies();
-    for (long last = -1, drawn = 0; out.copyFrames < 100; last = drawn) {
-        const long before = renderer->scaledQuadsDrawn();
+    while (out.copyFrames < 100) {
+        const long before = renderer->scaledCopyPixels();
         const double t0 = now();
         director->drawScene();
         const double ms = (now() - t0) * 1e3;
-        drawn = renderer->scaledQuadsDrawn() - before;
-        if (drawn == last) {
-            out.plainMs = ms; // no copy came this frame: all are made
+        if (renderer->scaledCopyPixels() == before) {
+            out.plainMs = ms; // no copy made this frame: all are there
             break;
         }
         out.copyFrameMs = std::max(out.copyFrameMs, ms);

@@ -48,6 +48,8 @@ class Renderer {
     void setScaleOnce(bool on) { scaleOnce_ = on; }
     /// Quads drawn from a scaled copy.
     long scaledQuadsDrawn() const { return scaledQuads_; }
+    /// Pixels of scaled copies made so far.
+    long scaledCopyPixels() const { return copyPixels_; }
 
   private:
     struct Quad;
@@ -62,7 +64,7 @@ class Renderer {
     View* view_;
     long quads_ = 0;
     long clearsSkipped_ = 0;
-    long scaledQuads_ = 0;
+    long scaledQuads_ = 0, copyPixels_ = 0;
     static constexpr long kCopyPixelsAFrame = 1L << 20;
     long copyBudget_ = kCopyPixelsAFrame; // pixels of scaled copies this frame may still make
     bool scaleOnce_ = true;

@@ -221,7 +221,9 @@ bool Renderer::copyAligned(const Quad& q, const Rect& vp) {
         const int cx = int(std::lround(px * kx)), cy = int(std::lround(py * ky));
         const int pw = int(std::lround((px + src.w) * kx)) - cx;
         const int ph = int(std::lround((py + src.h) * ky)) - cy;
+        const long budget = copyBudget_;
         if (pw > 0 && ph > 0) from = backend::sdl(q.tex->scaledCopy(flip, k, cw, ch, copyBudget_));
+        copyPixels_ += budget - copyBudget_;
         if (from) {
             nx = plainAxis(dst.x, int(dst.w), cx, pw, lo[0], hi[0], xs);
             ny = plainAxis(dst.y, int(dst.h), cy, ph, lo[1], hi[1], ys);
