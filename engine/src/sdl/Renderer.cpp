@@ -195,6 +195,7 @@ bool Renderer::copyAligned(const Quad& q, const Rect& vp) {
     dst.h = snapSide(dst.y, dst.h, src.h, dst.y);
     if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return true;
     ++quads_;
+    // Rounded off the frame: no scaled copy for a picture that shows nothing.
     if (dst.x >= visible.origin.x + visible.size.width || dst.x + dst.w <= visible.origin.x ||
         dst.y >= visible.origin.y + visible.size.height || dst.y + dst.h <= visible.origin.y)
         return true;
