@@ -5,6 +5,7 @@
 # The renderer is the one SDL picks, as on a player's desktop (OpenGL, its drawing batched); the
 # run fails if it is not OpenGL.
 # Usage: bench/desktop_pacing.sh [BINARY [WxH]]   (default build/skyvolt, 640x1136; needs xvfb-run)
+# FRAMES=FILE keeps the per-frame log (see SKYVOLT_FRAME_LOG in bench/README.md).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/skyvolt}
@@ -28,6 +29,7 @@ SKYVOLT_FRAME_LOG="$tmp/frames.txt" SDL_AUDIODRIVER=dummy \
   SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 1200x2000x24' "$bin" --stage 20 \
   --frame-size "$size" --data-dir "$tmp" --script "$tmp/route.txt" \
   --set icon_list_url=http://127.0.0.1:9/list.txt >"$tmp/out.txt" 2>&1
+[ -n "${FRAMES:-}" ] && cp "$tmp/frames.txt" "$FRAMES"
 if ! grep -q '^renderer: opengl' "$tmp/out.txt"; then
   echo "not drawn with OpenGL: $(grep -m1 '^renderer' "$tmp/out.txt" || echo 'no renderer line')" >&2
   exit 1
