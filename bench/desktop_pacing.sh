@@ -46,3 +46,9 @@ tail -n +61 "$tmp/frames.txt" | sort -n -k1,1 | awk '
       n, iv[int(n * 0.5) + 1], iv[int(n * 0.99) + 1], iv[n], over
     printf "work mean %.2f ms max %.2f ms  overran %d\n", wsum / n, wmax, overran
   }'
+# Where the late milliseconds come from: the waits that ended after their due time, and the
+# swaps' own time (columns 3-5 of the log: waited, asked, swap).
+p99() { sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "median %.2f p99 %.2f max %.2f", v[int(NR * 0.5) + 1], v[int(NR * 0.99) + 1], v[NR] }'; }
+printf '  wait ended late by: %s ms;  swap: %s ms\n' \
+  "$(tail -n +61 "$tmp/frames.txt" | awk 'NF >= 5 && $4 > 0 { print $3 - $4 }' | p99)" \
+  "$(tail -n +61 "$tmp/frames.txt" | awk 'NF >= 5 { print $5 }' | p99)"

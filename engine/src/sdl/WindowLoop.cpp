@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <thread>
 #include <time.h>
 
 namespace eng::runtime {
@@ -34,7 +33,10 @@ void waitUntil(double due, double spin) {
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
         }
     }
-    while (spin > 0 && loopSeconds() < due) std::this_thread::yield();
+    // Awake, not yielding: on a busy machine a yield hands the core to another thread for
+    // longer than the whole spin.
+    while (spin > 0 && loopSeconds() < due) {
+    }
 }
 
 double awakeEndOfWait(SDL_Renderer* renderer) {
