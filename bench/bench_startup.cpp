@@ -3,7 +3,11 @@
 // picture, one decoding the title's pictures first with the game's decoder. Time to the first
 // presented frame, time to exit, and peak memory. Each side tells of its first frame on stdout
 // (the game by a dump after frame 0); the sides run in turn, each taking each place alike, and
-// the figures are medians of the per-turn ratios.
+// the figures are medians of the per-turn ratios. Beside the wall clock, each process's CPU
+// time (every thread, to its exit), which holds stiller on a loaded machine.
+// --desktop (without --trips): the desktop game in its 640x1136 window on a virtual X display
+//   (Xvfb, started here), on the renderer SDL picks as on a player's desktop, against the bare
+//   programs in the same window (--window).
 // --trips N [--runs R]: peak memory over N title-to-stage-and-back trips (drawn), with the
 //   title's icon strip served over HTTPS by a local server; R game runs (default 5) against as
 //   many bare ones, the median of each reported.
@@ -44,6 +48,7 @@ using Clock = std::chrono::steady_clock;
 struct Run {
     double firstOutput = 0, exit = 0; // seconds from the start
     double peakMiB = 0;
+    double cpu = 0; // user + system seconds, every thread
     int status = -1;
 };
 
@@ -81,6 +86,8 @@ Run runProcess(const std::vector<std::string>& args) {
     wait4(pid, &status, 0, &ru);
     r.exit = std::chrono::duration<double>(Clock::now() - t0).count();
     r.peakMiB = static_cast<double>(ru.ru_maxrss) / 1024;
+    r.cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+            double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
@@ -263,6 +270,86 @@ int tripsPeak(const std::string& dir, int trips, int runs, bool desktop, const s
     return 0;
 }
 
+// The first frame and the exit of a one-frame title, the game against both bare programs.
+int firstFrame(const std::string& dir, int reps, bool desktop, const std::string& old) {
+    bench::VirtualDisplay display;
+    if (desktop && !display.start()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    // The desktop game: no --headless, the phone-sized window, the renderer SDL picks.
+    auto game = [&](const std::string& binary) {
+        std::vector<std::string> a = gameArgs(dir, dir + "/first.txt", binary);
+        if (desktop) {
+            a.erase(std::find(a.begin(), a.end(), "--headless"));
+            a.insert(a.end(), {"--frame-size", "640x1136"});
+        }
+        return a;
+    };
+    auto bare = [desktop](std::vector<std::string> a) {
+        if (desktop) a.insert(a.begin() + 1, "--window");
+        return a;
+    };
+    const std::string raw = dir + "/title.raw";
+    std::ofstream(dir + "/first.txt") << "0 dump /dev/stdout\n1 quit\n";
+    if (!writeRaw(raw)) return std::fprintf(stderr, "title_back.png did not decode\n"), 1;
+    // The first launch shows the help and makes the save file; the measured ones open the title.
+    runProcess(game(SKYVOLT_BINARY));
+
+    std::vector<double> gFirst, gExit, rFirst, rExit, dFirst, dExit, gMem, rMem, dMem;
+    std::vector<double> bFirst, bExit, cFirst, cExit, gCpu, bCpu, cCpu, rCpu, dCpu;
+    std::vector<double> oFirst, oExit, nFirst, nExit, nCpu; // against the old binary
+    for (int i = 0; i < 2 + reps; ++i) {
+        Run g, b, d, o;
+        // Each side takes each place in the turn alike.
+        std::vector<std::pair<Run*, std::vector<std::string>>> turn = {
+            {&g, game(SKYVOLT_BINARY)}, {&b, bare(bareRawArgs(raw))}, {&d, bare(bareDecodeArgs())}};
+        if (!old.empty()) turn.push_back({&o, game(old)});
+        std::rotate(turn.begin(), turn.begin() + i % turn.size(), turn.end());
+        for (auto& [run, args] : turn) *run = runProcess(args);
+        if (!old.empty() && !check(o, "old game")) return 1;
+        if (!check(g, "game") || !check(b, "bare") || !check(d, "bare decoding")) return 1;
+        if (i < 2) continue; // warm-up
+        if (!old.empty()) {
+            oFirst.push_back(o.firstOutput / b.firstOutput), oExit.push_back(o.exit / b.exit);
+            nFirst.push_back(g.firstOutput / o.firstOutput), nExit.push_back(g.exit / o.exit);
+            nCpu.push_back(g.cpu / o.cpu);
+        }
+        gFirst.push_back(g.firstOutput), gExit.push_back(g.exit), gMem.push_back(g.peakMiB);
+        bFirst.push_back(b.firstOutput), bExit.push_back(b.exit), rMem.push_back(b.peakMiB);
+        cFirst.push_back(d.firstOutput), cExit.push_back(d.exit), dMem.push_back(d.peakMiB);
+        gCpu.push_back(g.cpu), bCpu.push_back(b.cpu), cCpu.push_back(d.cpu);
+        rFirst.push_back(g.firstOutput / b.firstOutput), rExit.push_back(g.exit / b.exit);
+        dFirst.push_back(g.firstOutput / d.firstOutput), dExit.push_back(g.exit / d.exit);
+        rCpu.push_back(g.cpu / b.cpu), dCpu.push_back(g.cpu / d.cpu);
+    }
+    using bench::median;
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("%d turns, %s 640x1136, title screen; load average %.1f\n", reps,
+                desktop ? "desktop window on Xvfb," : "headless", load[0]);
+    std::printf("first frame:  game %.1f ms; bare %.1f ms, ratio %.2f (target <= 1.3); bare "
+                "decoding %.1f ms, ratio %.2f\n",
+                median(gFirst) * 1e3, median(bFirst) * 1e3, median(rFirst), median(cFirst) * 1e3,
+                median(dFirst));
+    std::printf("exit:         game %.1f ms; bare %.1f ms, ratio %.2f (target <= 1.3); bare "
+                "decoding %.1f ms, ratio %.2f\n",
+                median(gExit) * 1e3, median(bExit) * 1e3, median(rExit), median(cExit) * 1e3,
+                median(dExit));
+    std::printf("CPU to exit:  game %.1f ms; bare %.1f ms, ratio %.2f; bare decoding %.1f ms, "
+                "ratio %.2f\n",
+                median(gCpu) * 1e3, median(bCpu) * 1e3, median(rCpu), median(cCpu) * 1e3,
+                median(dCpu));
+    std::printf("peak memory:  game %.1f MiB; bare %.1f MiB, bare + %.1f MiB (target bare + 24); "
+                "bare decoding %.1f MiB\n",
+                median(gMem), median(rMem), median(gMem) - median(rMem), median(dMem));
+    if (!old.empty())
+        std::printf("old binary:   first frame ratio %.2f, exit ratio %.2f; new/old: first frame "
+                    "%.2f, exit %.2f, CPU %.2f\n",
+                    median(oFirst), median(oExit), median(nFirst), median(nExit), median(nCpu));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -283,60 +370,8 @@ int main(int argc, char** argv) {
     }
     char tmpl[] = "/tmp/skyvolt-bench-XXXXXX";
     std::string dir = mkdtemp(tmpl);
-    if (trips > 0) {
-        int rc = tripsPeak(dir, trips, runs, desktop, old);
-        std::filesystem::remove_all(dir);
-        return rc;
-    }
-    std::string firstFrame = dir + "/first.txt", raw = dir + "/title.raw";
-    std::ofstream(firstFrame) << "0 dump /dev/stdout\n1 quit\n";
-    if (!writeRaw(raw)) return std::fprintf(stderr, "title_back.png did not decode\n"), 1;
-    // The first launch shows the help and makes the save file; the measured ones open the title.
-    runProcess(gameArgs(dir, firstFrame));
-
-    std::vector<double> gFirst, gExit, rFirst, rExit, dFirst, dExit, gMem, rMem, dMem;
-    std::vector<double> bFirst, bExit, cFirst, cExit;
-    std::vector<double> oFirst, oExit, nFirst, nExit; // against the old binary
-    for (int i = 0; i < 2 + reps; ++i) {
-        Run g, b, d, o;
-        // Each side takes each place in the turn alike.
-        std::vector<std::pair<Run*, std::vector<std::string>>> turn = {
-            {&g, gameArgs(dir, firstFrame)}, {&b, bareRawArgs(raw)}, {&d, bareDecodeArgs()}};
-        if (!old.empty()) turn.push_back({&o, gameArgs(dir, firstFrame, old)});
-        std::rotate(turn.begin(), turn.begin() + i % turn.size(), turn.end());
-        for (auto& [run, args] : turn) *run = runProcess(args);
-        if (!old.empty() && !check(o, "old game")) return 1;
-        if (!check(g, "game") || !check(b, "bare") || !check(d, "bare decoding")) return 1;
-        if (i < 2) continue; // warm-up
-        if (!old.empty()) {
-            oFirst.push_back(o.firstOutput / b.firstOutput), oExit.push_back(o.exit / b.exit);
-            nFirst.push_back(g.firstOutput / o.firstOutput), nExit.push_back(g.exit / o.exit);
-        }
-        gFirst.push_back(g.firstOutput), gExit.push_back(g.exit), gMem.push_back(g.peakMiB);
-        bFirst.push_back(b.firstOutput), bExit.push_back(b.exit), rMem.push_back(b.peakMiB);
-        cFirst.push_back(d.firstOutput), cExit.push_back(d.exit), dMem.push_back(d.peakMiB);
-        rFirst.push_back(g.firstOutput / b.firstOutput), rExit.push_back(g.exit / b.exit);
-        dFirst.push_back(g.firstOutput / d.firstOutput), dExit.push_back(g.exit / d.exit);
-    }
+    const int rc =
+        trips > 0 ? tripsPeak(dir, trips, runs, desktop, old) : firstFrame(dir, reps, desktop, old);
     std::filesystem::remove_all(dir);
-    using bench::median;
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
-    std::printf("%d turns, headless 640x1136, title screen; load average %.1f\n", reps, load[0]);
-    std::printf("first frame:  game %.1f ms; bare %.1f ms, ratio %.2f (target <= 1.3); bare "
-                "decoding %.1f ms, ratio %.2f\n",
-                median(gFirst) * 1e3, median(bFirst) * 1e3, median(rFirst), median(cFirst) * 1e3,
-                median(dFirst));
-    std::printf("exit:         game %.1f ms; bare %.1f ms, ratio %.2f (target <= 1.3); bare "
-                "decoding %.1f ms, ratio %.2f\n",
-                median(gExit) * 1e3, median(bExit) * 1e3, median(rExit), median(cExit) * 1e3,
-                median(dExit));
-    std::printf("peak memory:  game %.1f MiB; bare %.1f MiB, bare + %.1f MiB (target bare + 24); "
-                "bare decoding %.1f MiB\n",
-                median(gMem), median(rMem), median(gMem) - median(rMem), median(dMem));
-    if (!old.empty())
-        std::printf("old binary:   first frame ratio %.2f, exit ratio %.2f; new/old: first frame "
-                    "%.2f, exit %.2f\n",
-                    median(oFirst), median(oExit), median(nFirst), median(nExit));
-    return 0;
+    return rc;
 }

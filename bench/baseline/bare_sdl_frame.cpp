@@ -1,19 +1,20 @@
 // The bare program the start-up and memory figures are measured against. It does what the
-// headless game's first frame cannot do without: SDL started, the dummy audio device opened as
-// the game opens it, a 640x1136 software target (with --window first: a 640x1136 window and
-// SDL's renderer for it, as the desktop game has), one frame drawn and presented (a line on
-// stdout says so), then exit. What it draws is one of:
-//   --raw FILE W H        an already-decoded W x H ARGB8888 picture, read as it is
-//   --decode DIR NAME...  the named PNGs of DIR, decoded by the game's own decoder on two
-//                         threads as the game's picture workers do, then drawn one over another
+// headless game's first frame cannot do without: SDL started, the audio device opened as the
+// game opens it (SDL's pick, the dummy one under the benchmarks; the headless buffer, or with
+// --window the desktop's), a 640x1136 software target (with --window first: a 640x1136 window
+// made as the game makes its own and the renderer SDL picks for it, as the desktop game has),
+// one frame drawn and presented (a line on stdout says so), then exit. What it draws is one of:
+//   --raw FILE W H        an already-decoded W x H ARGB8888 picture, read in one go
+//   --decode DIR NAME...  the named PNGs of DIR, decoded by the game's own decoder on as many
+//                         threads as the game's picture workers, then drawn one over another
 #include "sdl/AssetPng.h"
 #include <SDL.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,28 +22,41 @@
 namespace {
 
 constexpr int kW = 640, kH = 1136;
-constexpr int kDecoders = 2;
 constexpr unsigned kMaxSide = 4096;
 
 void silence(void*, Uint8* stream, int len) {
     std::memset(stream, 0, static_cast<size_t>(len));
 }
 
-bool openAudio() {
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+// The game's decoding workers: one core left to the main thread, at most three.
+int decoderCount() {
+    unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores > 1 ? cores - 1 : 1u, 1u, 3u));
+}
+
+// Headless the game forces the dummy driver; the desktop takes SDL's pick (the benchmark's
+// environment names the dummy one for both).
+bool openAudio(bool window) {
+    if (!window) SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = 44100;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 128; // the game's headless buffer
+    want.samples = window ? 1024 : 128; // the game's desktop and headless buffers
     want.callback = silence;
     return SDL_OpenAudio(&want, nullptr) == 0;
 }
 
+// One read of the whole file: a byte-by-byte stream read costs more than SDL's whole start.
 std::vector<unsigned char> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : 0;
+    std::vector<unsigned char> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+        bytes.clear();
+    return bytes;
 }
 
 SDL_Texture* rawTexture(SDL_Renderer* r, const char* file, int w, int h) {
@@ -70,7 +84,7 @@ std::vector<Decoded> decodeAll(const std::string& dir, const std::vector<std::st
         }
     };
     std::vector<std::thread> threads;
-    for (int i = 0; i < kDecoders; ++i) threads.emplace_back(work);
+    for (int i = decoderCount(); i > 0; --i) threads.emplace_back(work);
     for (auto& t : threads) t.join();
     return out;
 }
@@ -81,13 +95,14 @@ int main(int argc, char** argv) {
     SDL_SetMainReady();
     bool window = argc > 1 && !std::strcmp(argv[1], "--window");
     if (window) --argc, ++argv;
-    if (SDL_Init(0) != 0 || !openAudio()) return 1;
+    if (SDL_Init(0) != 0 || !openAudio(window)) return 1;
     SDL_Surface* target = nullptr;
     SDL_Window* win = nullptr;
     SDL_Renderer* r = nullptr;
     if (window) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return 1;
-        win = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kW, kH, 0);
+        win = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kW, kH,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         r = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED) : nullptr;
     } else {
         target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);

@@ -26,4 +26,8 @@ bool windowFillsScreen() {
     return true;
 }
 
+bool processEndsWithRun() {
+    return false; // the activity and its process stay; the next launch reuses them
+}
+
 } // namespace eng::platform

@@ -14,4 +14,9 @@ std::string defaultDataFolder(const std::string& app);
 /// True where the game's window is the whole screen (a phone's), not one the player sizes.
 bool windowFillsScreen();
 
+/// True where the process ends when the run does (a desktop or headless program), so that a
+/// quitting run may leave its memory, threads and devices to the system; false where the
+/// process outlives the run (a phone's app, a page).
+bool processEndsWithRun();
+
 } // namespace eng::platform

@@ -21,4 +21,8 @@ bool windowFillsScreen() {
     return false;
 }
 
+bool processEndsWithRun() {
+    return true;
+}
+
 } // namespace eng::platform

@@ -24,6 +24,8 @@
 #include "sdl/WindowLoop.h"
 #include <SDL.h>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace eng {
 
@@ -89,6 +91,30 @@ int runLoop(const RunOptions& o, runtime::Session& session,
                                   [] { return runtime::stopSignal() != 0; });
 }
 
+// The sanitizer builds take everything down, so that their leak check sees the whole run.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kFullTeardown = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kFullTeardown = true;
+#else
+constexpr bool kFullTeardown = false;
+#endif
+#else
+constexpr bool kFullTeardown = false;
+#endif
+
+// A program that quits ends here, without joining its workers, freeing its pictures or closing
+// its devices: the system takes all of that back at once, and nothing of it is the player's.
+// The save is opened and closed by each write, so none is open now; the trace is closed (and
+// with it the run's last line) and the buffered output flushed before the end.
+[[noreturn]] void endProcess(int rc) {
+    Trace::getInstance().event("quit");
+    Trace::getInstance().close();
+    std::fflush(nullptr);
+    std::_Exit(rc);
+}
+
 // Exit never waits on the network: pending transfers are dropped at once.
 void shutDown(std::unique_ptr<runtime::Session> session) {
     Trace::getInstance().event("quit");
@@ -123,6 +149,7 @@ int runGame(const RunOptions& o, Application& app) {
     runtime::Lifecycle lifecycle(app);
     session->setLifecycle(&lifecycle);
     const int rc = runLoop(o, *session, script, lifecycle);
+    if (platform::processEndsWithRun() && !kFullTeardown) endProcess(rc);
     shutDown(std::move(session));
     return rc;
 }

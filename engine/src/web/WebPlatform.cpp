@@ -17,4 +17,8 @@ bool windowFillsScreen() {
     return false; // the page sizes its canvas itself
 }
 
+bool processEndsWithRun() {
+    return false; // the page stays after its run
+}
+
 } // namespace eng::platform
