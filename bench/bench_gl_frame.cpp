@@ -8,10 +8,10 @@
 // process's CPU time (every thread, the rasterizer's too). Then where each side's frame goes:
 // the drawing calls, the finish (the rasterizing), the swap.
 // With --pace SECONDS, each side also draws its frame again and again for that long on the
-// desktop loop's pacing (drawn, finished, the loop's wait to the frame's due time, swapped; 60
-// a second),
-// the bare side first, and the intervals between swaps after the first second are printed: what
-// the machine's software OpenGL allows at each size, beside bench/desktop_pacing.sh's game.
+// desktop loop's pacing (drawn, finished, the loop's own wait to the frame's due time, swapped;
+// 60 a second), the bare side first, and the intervals between swaps after the first second are
+// printed: what the machine's software OpenGL allows at each size, beside
+// bench/desktop_pacing.sh's game.
 // Usage: bench_gl_frame [REPS] [--pace SECONDS]
 #include "BareQuads.h"
 #include "GameLayer.h"
@@ -70,8 +70,8 @@ Steps steps(int n, Draw draw, Finish finish, Present present) {
     return {bench::median(d) * 1e3, bench::median(f) * 1e3, bench::median(p) * 1e3};
 }
 
-// Frames drawn on the desktop loop's pacing for `seconds`, with its wait (`spin`: the window
-// loop's, for the renderer); the intervals between swaps after the first second, how many
+// Frames drawn on the desktop loop's pacing for `seconds`, with its wait (`spin`: its awake end
+// for the renderer); the intervals between swaps after the first second, how many
 // frames had no time left to wait (their work overran), how late the waits ended and how long
 // the swaps took.
 template <class Draw, class Finish, class Present>
