@@ -3,6 +3,7 @@
 // never decodes it.
 #pragma once
 #include "eng/Engine.h"
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -36,11 +37,23 @@ class BackImage : public eng::Sprite {
     struct Half {
         eng::Sprite* sprite = nullptr; // a child while held
         bool decodeAsked = false;
+        // The cache's arrivals when the half was last let go with nothing of it left there.
+        uint64_t goneAt = kNotGone;
     };
+    static constexpr uint64_t kNotGone = std::numeric_limits<uint64_t>::max();
     void followView();
     void make(int i);
     void letGo(int i);
 
+    // Where the last pass left the view, and until where it would decide the same again.
+    struct Still {
+        bool settled = false; // every half as its pass left it: a repeat would change nothing
+        double low = 0, high = 0;
+        float originY = 0, viewHeight = 0;
+        uint64_t arrivals = 0;
+    };
+
     Half halves_[kHalves];
+    Still still_;
     float lowestY_ = -std::numeric_limits<float>::infinity();
 };

@@ -32,9 +32,12 @@ bool GameApplication::applicationDidFinishLaunching() {
     if (retina) director->setContentScaleFactor(2);
     eng::FileUtils::getInstance().setSearchPaths({folder});
     eng::FileUtils::getInstance().setSearchResolutionsOrder({folder});
-    // The promotion strip's captions: their fonts are found and opened meanwhile. A launch
-    // straight into a stage has no captions until the way back to the title opens them.
-    if (g_startStage == 0) eng::residency::screenNeeds({IconAd::captionFonts()});
+    // The promotion strip's captions: their fonts are found and opened meanwhile (on a page,
+    // once they have come after its first frame). A launch straight into a stage has no
+    // captions until the way back to the title opens them.
+    if (g_startStage == 0)
+        eng::late_assets::whenAllHere(
+            [] { eng::residency::screenNeeds({IconAd::captionFonts()}); });
 
     // The first screen's pictures decode on the workers while the save opens and the sounds load
     // here, so that building the screen only makes textures. The title comes first on every
@@ -63,14 +66,17 @@ bool GameApplication::applicationDidFinishLaunching() {
     srand48(static_cast<long>(std::time(nullptr)));
     director->setAnimationInterval(1.0 / 60);
 
-    eng::Scene* first;
-    if (g_startStage != 0)
-        first = GameLayer::scene(g_startStage);
-    else if (help)
-        first = HelpLayer::scene();
-    else
-        first = TitleLayer::scene();
-    director->runWithScene(first);
+    if (g_startStage != 0) {
+        director->runWithScene(GameLayer::scene(g_startStage));
+    } else if (help) {
+        director->runWithScene(HelpLayer::scene());
+    } else if (eng::late_assets::allHere()) {
+        director->runWithScene(TitleLayer::scene());
+    } else {
+        // A page without its offline copy fetches the title's files after its first frame.
+        eng::late_assets::holdUntilAllHere(
+            [] { eng::Director::getInstance()->runWithScene(TitleLayer::scene()); });
+    }
     return true;
 }
 

@@ -207,6 +207,8 @@ void Haikei::update(float /*dt*/) {
     const float heroX = player->getPositionX();
     const float heroY = player->getPositionY();
     const float fieldY = getPositionY();
+    // Nothing below moves the hero's node: one box serves both kinds of item.
+    const eng::Rect box = player->getBoundingBox();
 
     if (state == FieldState::Playing) {
         if (playerBody->GetLinearVelocity().y > 0 && maxY < heroY) maxY = heroY;
@@ -226,7 +228,6 @@ void Haikei::update(float /*dt*/) {
         }
         if (fieldY + heroY < kPlayBottom) miss();
 
-        const eng::Rect box = player->getBoundingBox();
         energyIndex.forEachIn(box, [&](Energy* e) {
             if (state != FieldState::Playing) return;
             e->pickUp();
@@ -244,7 +245,6 @@ void Haikei::update(float /*dt*/) {
         if (isLanded) playerBody->SetLinearVelocity(b2Vec2(0, 0));
     }
 
-    const eng::Rect box = player->getBoundingBox();
     bombIndex.forEachIn(box, [&](Energy* b) {
         b->pickUp();
         player->bomb();

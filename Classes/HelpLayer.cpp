@@ -3,6 +3,7 @@
 #include "ScreenPictures.h"
 #include "TitleLayer.h"
 #include "Util.h"
+#include "eng/LateAssets.h"
 
 eng::Scene* HelpLayer::scene() {
     eng::Scene* s = eng::Scene::create();
@@ -41,11 +42,27 @@ bool HelpLayer::init() {
 
 bool HelpLayer::onTouchBegan(eng::Touch*, eng::Event*) {
     Util::sound(SOUND_CLICK);
-    eng::Director::getInstance()->replaceScene(TitleLayer::scene(), 0.5f);
+    openTitle();
     return true;
 }
 
 void HelpLayer::onKeyReleased(eng::KeyCode code, eng::Event*) {
-    if (code == eng::KeyCode::Back)
-        eng::Director::getInstance()->replaceScene(TitleLayer::scene(), 0.5f);
+    if (code == eng::KeyCode::Back) openTitle();
+}
+
+void HelpLayer::openTitle() {
+    constexpr float kFade = 0.5f;
+    // A page fetches the title's files after it has drawn the help: the title opens once they
+    // are here, if the player is still on the help then.
+    if (eng::late_assets::allHere()) {
+        eng::Director::getInstance()->replaceScene(TitleLayer::scene(), kFade);
+    } else if (!waitingForFiles_) {
+        waitingForFiles_ = true;
+        eng::late_assets::holdUntilAllHere([self = eng::RefPtr<HelpLayer>(this)] {
+            self->waitingForFiles_ = false;
+            auto* director = eng::Director::getInstance();
+            if (self->isRunning() && director->getRunningScene() == self->getParent())
+                director->replaceScene(TitleLayer::scene(), kFade);
+        });
+    }
 }

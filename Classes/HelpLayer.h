@@ -12,4 +12,6 @@ class HelpLayer : public eng::Layer {
     HelpLayer() = default;
     bool onTouchBegan(eng::Touch* touch, eng::Event* event);
     void onKeyReleased(eng::KeyCode code, eng::Event* event);
+    void openTitle();
+    bool waitingForFiles_ = false;
 };

@@ -1,18 +1,22 @@
 // One frame update of the largest stage against what it cannot do without: a bare Box2D world
-// of the same bodies, stepped the same way, and the same items kept sorted by height, only those
-// level with the hero's box tested, as the field does. The two run in turn in this process; the
-// figure is the median ratio.
+// of the same bodies, stepped the same way with a contact listener counting the hero's ground
+// contacts, the same items kept sorted by height, only those level with the hero's box tested,
+// and the field's own sums in plain numbers (the hero's picture, the camera, the scenery, the
+// frame pieces, the flame, the miss and goal checks), as the field does. The two run in turn in
+// this process; the figure is the median ratio.
 #include "Energy.h"
 #include "GameLayer.h"
 #include "Haikei.h"
 #include "Interleave.h"
 #include "Player.h"
 #include "eng/Engine.h"
+#include "eng/Http.h"
 #include "eng/Runtime.h"
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -71,15 +75,46 @@ class PlainIndex {
     std::vector<PlainItem> items_;
 };
 
-// The same four bodies, the same hops, and the items and the bombs each in their own index.
+// The hero's contacts with the ground, counted as they begin and end.
+class GroundContacts : public b2ContactListener {
+  public:
+    b2Body *hero = nullptr, *ground = nullptr;
+    int touching = 0;
+    void BeginContact(b2Contact* c) override {
+        if (isHeroOnGround(c)) ++touching;
+    }
+    void EndContact(b2Contact* c) override {
+        if (isHeroOnGround(c) && touching > 0) --touching;
+    }
+
+  private:
+    bool isHeroOnGround(b2Contact* c) const {
+        b2Body* a = c->GetFixtureA()->GetBody();
+        b2Body* b = c->GetFixtureB()->GetBody();
+        return (a == hero || b == hero) && (a == ground || b == ground);
+    }
+};
+
+// Where the field stands when the run starts.
+struct FieldStart {
+    float fieldY, maxY, goalY;
+    float frames[3]; // the left frame pieces' heights
+};
+
+// The same four bodies, the same hops, the items and the bombs each in their own index, and
+// the field's camera, scenery, frame pieces and flame as plain numbers.
 class BareField {
   public:
     BareField(const std::vector<PlainItem>& energies, const std::vector<PlainItem>& bombs,
-              float heroW, float heroH)
+              float heroW, float heroH, const FieldStart& start)
         : world_(b2Vec2(0, -30)), energies_(energies), bombs_(bombs), halfW_(heroW / 2),
-          halfH_(heroH / 2) {
-        box(world_, b2_staticBody, b2Vec2(5, 7.5f / 32), 6.25f, 7.5f / 32, 10, 0.5f);
+          halfH_(heroH / 2), fieldY_(start.fieldY), maxY_(start.maxY), goalY_(start.goalY) {
+        std::copy(std::begin(start.frames), std::end(start.frames), frames_);
+        world_.SetContactListener(&contacts_);
+        contacts_.ground =
+            box(world_, b2_staticBody, b2Vec2(5, 7.5f / 32), 6.25f, 7.5f / 32, 10, 0.5f);
         hero_ = box(world_, b2_dynamicBody, b2Vec2(5, 35.0f / 32), 0.125f, 0.625f, 1, 0, true);
+        contacts_.hero = hero_;
         box(world_, b2_staticBody, b2Vec2(0.3125f, 312.5f), 0.3125f, 312.5f, 1, 0);
         box(world_, b2_staticBody, b2Vec2(9.6875f, 312.5f), 0.3125f, 312.5f, 1, 0.1f);
         world_.Step(kStep, 8, 3);
@@ -88,18 +123,41 @@ class BareField {
         if (frame_++ % kHopPeriod == 0) hero_->SetLinearVelocity(b2Vec2(0, kHopSpeed));
         world_.Step(kStep, 8, 3);
         b2Vec2 p = hero_->GetPosition();
+        const float vy = hero_->GetLinearVelocity().y;
         float x = p.x * 32, y = p.y * 32 + 5;
+        // The camera follows the peak, the scenery at 1/6.5 of it, and a frame piece far
+        // below the peak moves up.
+        if (vy > 0 && maxY_ < y) maxY_ = y;
+        if (y > 180) {
+            if (y > maxY_ - 220) {
+                fieldY_ = 180 - y + 80;
+                backY_ = 80 + (fieldY_ - 80) / 6.5f;
+            }
+            for (float& piece : frames_)
+                if (piece < maxY_ - 1800) {
+                    piece += 2880;
+                    break;
+                }
+        }
+        ended_ += (fieldY_ + y < 80) + (goalY_ < y);
         taken_ += energies_.take(x - halfW_, x + halfW_, y - halfH_, y + halfH_);
         taken_ += bombs_.take(x - halfW_, x + halfW_, y - halfH_, y + halfH_);
+        flame_ = std::clamp(vy / 22.0f, 0.0f, 1.2f);
         benchmark::DoNotOptimize(taken_);
+        benchmark::DoNotOptimize(ended_);
+        benchmark::DoNotOptimize(backY_);
+        benchmark::DoNotOptimize(flame_);
     }
 
   private:
+    GroundContacts contacts_; // outlives the world, which is destroyed first
     b2World world_;
     b2Body* hero_;
     PlainIndex energies_, bombs_;
     float halfW_, halfH_;
-    int frame_ = 0, taken_ = 0;
+    float fieldY_, maxY_, goalY_, backY_ = 0, flame_ = 0;
+    float frames_[3];
+    int frame_ = 0, taken_ = 0, ended_ = 0;
 };
 
 // Named, not inlined: instruction counts of each side come from
@@ -125,6 +183,11 @@ int main(int argc, char** argv) {
     files.setSearchPaths({"normal"});
     files.setSearchResolutionsOrder({"normal"});
     eng::HeadlessEngine engine(eng::Size(320, 568), false);
+    // A player reaches a stage from the title, whose icon strip leaves the HTTP client made (its
+    // hand-over is asked every frame too),
+    eng::HttpClient::getInstance();
+    // and the picture workers wait for preloads, as they do from the launch on.
+    eng::TextureCache::getInstance().startWorkers();
     eng::Director* director = eng::Director::getInstance();
     director->runWithScene(GameLayer::scene(kLargestStage));
     engine.frames(1);
@@ -140,7 +203,9 @@ int main(int argc, char** argv) {
     };
     std::vector<PlainItem> energies = plain(field->getEnergies()), bombs = plain(field->getBombs());
     eng::Rect heroBox = field->getPlayer()->getBoundingBox();
-    BareField bare(energies, bombs, heroBox.size.width, heroBox.size.height);
+    FieldStart start{field->getPositionY(), field->getMaxY(), field->getGoalY(), {}};
+    for (int i = 0; i < 3; ++i) start.frames[i] = field->getWaku(i)->getPositionY();
+    BareField bare(energies, bombs, heroBox.size.width, heroBox.size.height, start);
 
     int frame = 0;
     auto gameRep = [&] { gameFrames(director, hero, frame); };
@@ -155,8 +220,9 @@ int main(int argc, char** argv) {
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
     std::printf("load average %.1f\n", load[0]);
-    bench::print("frame update / bare world + sorted index", f, 1e6 / kFramesPerRep, "us",
-                 "<= 1.1");
+    bench::print("frame update / bare world + sorted index + field sums", f, 1e6 / kFramesPerRep,
+                 "us", "<= 1.1");
 
+    eng::HttpClient::destroyInstance(); // its worker joined before the statics go
     return 0;
 }

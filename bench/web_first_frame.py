@@ -15,7 +15,11 @@ floor that the transfer alone sets. With --old SITE a kept earlier build takes i
 turns (the first alternating); each figure is the median over the runs, each ratio the median
 of the per-run ratios, with the load average beside them.
 
-    bench/web_first_frame.py [--runs N] [--bare BARE_DIR] [--old OLD_SITE] SITE
+With --returning, a returning player's first frame instead, on localhost: the same browser
+opens the page a second time once the offline copy is in (its first screen is then the title,
+every file from the copy); the old site, when given, takes its turns.
+
+    bench/web_first_frame.py [--runs N] [--bare BARE_DIR] [--old OLD_SITE] [--returning] SITE
 """
 import argparse
 import os
@@ -125,6 +129,46 @@ def one_run(url, marker, link):
         b.close()
 
 
+def returning_run(url):
+    """The first frame of a second visit, the offline copy answering."""
+    b = browser.Browser()
+    page = b.page()
+    try:
+        page.set_viewport(VIEW_W, VIEW_H, 1, mobile=True)
+        page.navigate(url)
+        deadline = time.time() + 60
+        while not any("web: save stored" in line for line in list(page.console)):
+            if time.time() > deadline:
+                raise RuntimeError("no save stored within 60 s")
+            time.sleep(0.05)
+        while not page.eval("navigator.serviceWorker.getRegistration().then("
+                            "r => !!(r && r.active && r.active.state === 'activated'))"):
+            if time.time() > deadline:
+                raise RuntimeError("no offline copy within 60 s")
+            time.sleep(0.2)
+        page.console.clear()
+        page.navigate(url)
+        return wait_console(page, FIRST_FRAME)
+    finally:
+        page.close()
+        b.close()
+
+
+def returning(sites, runs):
+    times = {s: [] for s in sites}
+    loads = []
+    for run in range(runs):
+        loads.append(load_average())
+        for s in (list(sites) if run % 2 == 0 else list(reversed(list(sites)))):
+            times[s].append(returning_run(sites[s].url + "index.html"))
+    print("returning player (offline copy), localhost:")
+    for s, values in times.items():
+        print(f"  page     {s:3s}: {summary(values)} over {len(values)} runs")
+    if "old" in times:
+        print(f"  first frame new / old: {ratio(times['new'], times['old'])}")
+    print(f"load average {min(loads):.0f}-{max(loads):.0f} (median {statistics.median(loads):.0f})")
+
+
 def summary(values):
     return f"median {statistics.median(values):.0f} ms ({min(values):.0f}-{max(values):.0f})"
 
@@ -147,6 +191,7 @@ def main():
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--bare", help="folder of the built bare page (default SITE/../bench-bare)")
     parser.add_argument("--old")
+    parser.add_argument("--returning", action="store_true")
     parser.add_argument("site")
     args = parser.parse_args()
     bare = bare_page(args.site, args.bare)
@@ -154,6 +199,13 @@ def main():
     sites = {"new": Site(args.site, bare, tmp, "new")}
     if args.old:
         sites["old"] = Site(args.old, None, tmp, "old")
+    if args.returning:
+        try:
+            return returning(sites, args.runs)
+        finally:
+            for site in sites.values():
+                site.close()
+            shutil.rmtree(tmp, ignore_errors=True)
     sides = [("page", "new", "index.html", FIRST_FRAME),
              ("bare", "new", "bare.html", "bare: " + FIRST_FRAME),
              ("download", "new", "download.html", "download: done at ")]

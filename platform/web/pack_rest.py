@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Packs the shipped files that the page fetches after its first frame into one file:
 
-    pack_rest.py ASSETS FIRST_LIST OUT
+    pack_rest.py ASSETS FIRST_LIST OUT [FOLDER=MOUNT ...]
 
 every file under ASSETS but normal/ (the page only shows Retina/), hidden files and those
-FIRST_LIST names (they are in the program's own data file). The pack is a 4-byte little-endian
-length, that many bytes of JSON ({"files": [[PATH, SIZE], ...]}, paths as the game opens them,
-under /assets/), then the files' bytes in that order. platform/web/rest.js reads it."""
+FIRST_LIST names (they are in the program's own data file), then every file of each FOLDER
+under MOUNT (the page's fonts: FOLDER=/fonts). The pack is a 4-byte little-endian length, that
+many bytes of JSON ({"files": [[PATH, SIZE], ...]}, paths as the game opens them, under /assets/
+or a MOUNT), then the files' bytes in that order. platform/web/rest.js reads it."""
 import json
 import os
 import struct
@@ -18,7 +19,7 @@ def first_files(path):
         return {line.strip() for line in f if line.strip() and not line.startswith("#")}
 
 
-def main(assets, first_list, out):
+def main(assets, first_list, out, *folders):
     first = first_files(first_list)
     missing = sorted(n for n in first if not os.path.isfile(os.path.join(assets, n)))
     if missing:
@@ -32,20 +33,25 @@ def main(assets, first_list, out):
             name = os.path.normpath(os.path.join(rel, n))
             if not n.startswith(".") and name not in first:
                 names.append(name)
-    entries = [["/assets/" + n, os.path.getsize(os.path.join(assets, n))] for n in names]
+    files = [("/assets/" + n, os.path.join(assets, n)) for n in names]
+    for spec in folders:
+        folder, mount = spec.split("=", 1)
+        files += [(mount + "/" + n, os.path.join(folder, n)) for n in sorted(os.listdir(folder))
+                  if not n.startswith(".") and os.path.isfile(os.path.join(folder, n))]
+    entries = [[name, os.path.getsize(path)] for name, path in files]
     header = json.dumps({"files": entries}, separators=(",", ":")).encode()
     tmp = out + ".tmp"
     with open(tmp, "wb") as f:
         f.write(struct.pack("<I", len(header)))
         f.write(header)
-        for n in names:
-            with open(os.path.join(assets, n), "rb") as src:
+        for _, path in files:
+            with open(path, "rb") as src:
                 f.write(src.read())
     os.replace(tmp, out)
-    print(f"pack_rest: {len(names)} files, {os.path.getsize(out)} bytes")
+    print(f"pack_rest: {len(files)} files, {os.path.getsize(out)} bytes")
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
+    if len(sys.argv) < 4:
         sys.exit(__doc__)
     main(*sys.argv[1:])

@@ -94,7 +94,10 @@
     skyvoltSettings: document.getElementById("skyvolt-settings").textContent,
     skyvoltScript: script,
     // A recorded run plays frame by frame from the start: it has all its files before main.
-    skyvoltWholeFirst: !!script || (stage !== null && !stageRefused),
+    // So has a page the offline copy answers (a returning player, whose first screen is the
+    // title): its files are on this machine.
+    skyvoltWholeFirst: !!script || (stage !== null && !stageRefused) ||
+                       !!(navigator.serviceWorker && navigator.serviceWorker.controller),
     print: function (line) { console.log(line); },
     printErr: function (line) { console.warn(line); },
     skyvoltPage: {notice: notice, block: block, unblock: unblock, layout: fit},

@@ -34,7 +34,7 @@ Module.skyvoltRest = (function () {
     var at = 4 + headerBytes, out = [];
     list.forEach(function (f) {
       var path = f[0], size = f[1];
-      if (typeof path !== "string" || !/^\/assets\/[A-Za-z0-9_.\/-]+$/.test(path) ||
+      if (typeof path !== "string" || !/^\/(assets|fonts)\/[A-Za-z0-9_.\/-]+$/.test(path) ||
           path.indexOf("..") >= 0 || !Number.isInteger(size) || size < 0 ||
           size > buffer.byteLength - at) {
         throw new Error("bad entry " + JSON.stringify(f).slice(0, 80));

@@ -41,7 +41,7 @@ target_link_libraries(skyvolt PRIVATE skyvolt_game
 set(WEB_DIR "${CMAKE_SOURCE_DIR}/platform/web")
 set(ENGINE_WEB_DIR "${CMAKE_SOURCE_DIR}/engine/src/web")
 # The program's data file is the first download: the files first-files.txt names (what the
-# first screens show) and the two cut-down fonts. The rest of assets/ is packed into
+# first screen shows). The rest of assets/ and the two cut-down fonts are packed into
 # skyvolt-rest.data, which the page fetches after its first frame (rest.js). Only the
 # high-resolution pictures: the page's canvas is always at least 640 pixels high, so the game
 # never reads normal/.
@@ -52,10 +52,11 @@ foreach(f ${FIRST_FILES})
   set_property(TARGET skyvolt APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/assets/${f}")
 endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${WEB_DIR}/first-files.txt")
-file(GLOB_RECURSE SHIPPED_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+file(GLOB_RECURSE SHIPPED_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*"
+     "${WEB_DIR}/fonts/*")
 add_custom_command(OUTPUT "${SITE}/skyvolt-rest.data"
   COMMAND /usr/bin/python3 "${WEB_DIR}/pack_rest.py" "${CMAKE_SOURCE_DIR}/assets"
-          "${WEB_DIR}/first-files.txt" "${SITE}/skyvolt-rest.data"
+          "${WEB_DIR}/first-files.txt" "${SITE}/skyvolt-rest.data" "${WEB_DIR}/fonts=/fonts"
   DEPENDS "${WEB_DIR}/pack_rest.py" "${WEB_DIR}/first-files.txt" ${SHIPPED_FILES}
   VERBATIM)
 add_custom_target(web_rest ALL DEPENDS "${SITE}/skyvolt-rest.data")
@@ -70,8 +71,7 @@ target_link_options(skyvolt PRIVATE
   "SHELL:--pre-js ${WEB_DIR}/pre.js"
   "SHELL:--pre-js ${WEB_DIR}/rest.js"
   "SHELL:--pre-js ${ENGINE_WEB_DIR}/pictures.js"
-  ${FIRST_PRELOADS}
-  "SHELL:--preload-file ${WEB_DIR}/fonts@/fonts")
+  ${FIRST_PRELOADS})
 set_property(TARGET skyvolt APPEND PROPERTY LINK_DEPENDS "${WEB_DIR}/pre.js" "${WEB_DIR}/rest.js"
              "${ENGINE_WEB_DIR}/pictures.js")
 

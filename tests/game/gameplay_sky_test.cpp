@@ -103,5 +103,32 @@ TEST_F(GameplayTest, SkyHalvesAreHeldOnlyNearTheViewAndDrawnAsBefore) {
     }
 }
 
+// The sky looks at the cache again only when something has come into it since a half went:
+// both ways a let-go half's picture can still be there must still end with it gone.
+TEST_F(GameplayTest, ALetGoHalfIsDroppedWhenItsDecodeArrivesOrItsOtherHolderLetsGo) {
+    start(1);
+    field()->createGoal(1e6f); // the upper half within reach; the hero rests, the view stays
+    // Within decoding reach of the upper half, then far from it before the decode is in.
+    sky()->setPositionY(-322);
+    sky()->setPositionY(80);
+    ASSERT_FALSE(cached(1));
+    ASSERT_TRUE(runUntil([] { return cached(1); }, 60)) << "the decode ahead never came in";
+    sky()->setPositionY(80); // the next look, from the same place
+    EXPECT_FALSE(cached(1)) << "a decode that came in after the let-go stays";
+
+    // Another sprite holds the lower half's picture while the view is away from it.
+    sky()->setPositionY(-1800);
+    ASSERT_FALSE(cached(0));
+    eng::RefPtr<eng::Sprite> other(eng::Sprite::create(BackImage::halfFile(0)));
+    ASSERT_TRUE(other);
+    frames(); // the new texture's own autorelease goes
+    sky()->setPositionY(-1801);
+    ASSERT_FALSE(held(0));
+    ASSERT_TRUE(cached(0));
+    other->setTexture(nullptr);
+    sky()->setPositionY(-1802);
+    EXPECT_FALSE(cached(0)) << "kept after its other holder let go";
+}
+
 } // namespace
 } // namespace gameplay

@@ -193,7 +193,8 @@ TEST_F(AttackTest, HostileIconKeepsFramesMemoryAndButtonsAndStaysInItsSlot) {
             EXPECT_LE(r.getMaxY(), 43 + 28.5f + 0.01f) << slot;
         }
         EXPECT_GT(iconRect(placed[1]).size.width, 0) << "the honest icons still show";
-        if (c.shown) {
+        // A failure above must fail here, not crash: a crash leaves the test's server running.
+        if (c.shown && !childrenOfClass(placed[0], "Menu").empty()) {
             auto* item = static_cast<eng::MenuItem*>(
                 childrenOfClass(placed[0], "Menu")[0]->getChildren()[0]);
             auto* sprite = dynamic_cast<eng::Sprite*>(item->getNormalImage());

@@ -291,16 +291,22 @@ class WebTest(unittest.TestCase):
         print(f"result screen: mean difference {diff:.2f} of 255 (browser vs headless desktop)")
         self.assertLess(diff, 12.0)
 
+        # A hard reload passes the offline copy by: the returning player's title waits for its
+        # files, fetched after the first frame, and opens whole.
         start = self.reload(page)
         scene = page.wait_for(lambda e: e.get("type") == "scene", 60, start, "the first scene")
         self.assertEqual(scene["layer"], "TitleLayer")
+        page.wait_log("IconAd: 通信終了", 10, start)
+        missing = [e["text"] for e in page.events(start) if e.get("type") == "log" and
+                   ("not found" in e["text"] or "cannot load" in e["text"])]
+        self.assertEqual(missing, [])
         print(f"time to first frame: {first['text']}")
 
-    def test_while_the_later_files_are_refused_then_stalled_start_waits_on_a_whole_title(self):
-        """The files after the first screens come once the first frame is drawn. Here the
-        server refuses them once, then holds them: the help and the title draw every picture
-        they have, start (pressed twice) keeps the title with a notice, and once the files
-        arrive one select screen opens and a stage plays with its sounds."""
+    def test_while_the_later_files_are_refused_then_stalled_the_help_waits_for_the_title(self):
+        """The files after the help screen come once the first frame is drawn. Here the
+        server refuses them once, then holds them: the help draws its picture, a tap (twice)
+        keeps it with a notice, and once the files arrive one title opens, start opens the
+        select screen at once and a stage plays with its sounds."""
         release = threading.Event()
         asked = []
 
@@ -324,19 +330,16 @@ class WebTest(unittest.TestCase):
         page.navigate(server.url + "index.html")
         page.wait_scene("HelpLayer", 60)
         page.wait_log("web: save stored", 10)
-        time.sleep(0.3)
-        page.tap(160, 284)
-        page.wait_scene("TitleLayer", 10)
         deadline = time.time() + 10
         while len(asked) < 2:  # refused, then asked again and held
             self.assertLess(time.time(), deadline, f"the later files were asked for {asked}")
             time.sleep(0.1)
-        time.sleep(0.7)
+        time.sleep(0.3)
 
         mark = page.mark()
-        page.tap(160, 232)
+        page.tap(160, 284)
         time.sleep(0.5)
-        page.tap(160, 232)
+        page.tap(160, 284)
         time.sleep(1.5)
         self.assertEqual([e for e in page.events(mark) if e.get("type") == "scene"], [])
         self.assertEqual(page.eval("(n => n.hidden ? '' : n.textContent)"
@@ -344,8 +347,11 @@ class WebTest(unittest.TestCase):
 
         release.set()
         page.wait_log("web: the rest of the files are here", 30, mark)
-        page.wait_scene("SelectLayer", 10, mark)
+        page.wait_scene("TitleLayer", 10, mark)
         self.assertTrue(page.eval("document.getElementById('notice').hidden"))
+        time.sleep(0.7)
+        page.tap(160, 232)
+        page.wait_scene("SelectLayer", 10, mark)
         time.sleep(0.7)
         page.tap(51, 408)
         page.wait_scene("GameLayer", 10, mark)
@@ -358,7 +364,7 @@ class WebTest(unittest.TestCase):
                       launch, "the launch's fire sound")
         time.sleep(0.5)
         scenes = [e["layer"] for e in page.events(mark) if e.get("type") == "scene"]
-        self.assertEqual(scenes, ["SelectLayer", "GameLayer"])
+        self.assertEqual(scenes, ["TitleLayer", "SelectLayer", "GameLayer"])
         missing = [e["text"] for e in page.events() if e.get("type") == "log" and
                    ("not found" in e["text"] or "cannot load" in e["text"])]
         self.assertEqual(missing, [])

@@ -180,6 +180,9 @@ class WebAppTest(unittest.TestCase):
         from PIL import Image
         colours = Image.open(shot).convert("RGB").getcolors(1 << 20)
         self.assertGreater(len(colours), 500)  # the title's pictures, not a blank canvas
+        # The offline copy has every file before the first frame: none was missing.
+        self.assertEqual([e["text"] for e in page.events(mark) if e.get("type") == "log" and
+                          ("not found" in e["text"] or "cannot load" in e["text"])], [])
         kept = self.cached_urls(page)
         self.assertFalse([u for u in kept if icon_server.url in u], kept)
 

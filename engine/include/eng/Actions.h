@@ -128,10 +128,14 @@ class ActionManager {
     void addAction(Action* a, Node* target);
     void removeAllActionsFromTarget(Node* target);
     size_t numberOfRunningActionsInTarget(const Node* target) const;
-    void update(float dt);
+    /// Every frame; most frames of a stage run no action.
+    void update(float dt) {
+        if (!entries_.empty()) step(dt);
+    }
     size_t size() const { return entries_.size(); }
 
   private:
+    void step(float dt);
     struct Entry {
         RefPtr<Action> action;
         Node* target;

@@ -9,7 +9,10 @@ namespace eng {
 
 class Audio {
   public:
-    static Audio& getInstance();
+    static Audio& getInstance() { // asked every frame
+        static Audio a;
+        return a;
+    }
     /// Starts the loader: with a real device, or none (files are still decoded, so a broken one
     /// is reported, but nothing is heard). False when the platform has no audio at all.
     bool open(bool withDevice);

@@ -2,6 +2,8 @@
 #pragma once
 #include "eng/Ref.h"
 #include "eng/Types.h"
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,7 +79,16 @@ class Node : public Ref {
     Vec2 convertToNodeSpace(const Vec2& world) const;
     Vec2 convertToWorldSpace(const Vec2& local) const;
     /// The content rectangle in the parent's coordinates (axis-aligned hull).
-    Rect getBoundingBox() const;
+    Rect getBoundingBox() const {
+        if (rotation_ != 0) return rotatedBoundingBox();
+        // Nearly every node (the hero's box is asked for every frame): the same corners, to
+        // the bit, without the trigonometry.
+        const float x0 = position_.x - scaleX_ * (anchor_.x * contentSize_.width);
+        const float y0 = position_.y - scaleY_ * (anchor_.y * contentSize_.height);
+        const float x1 = scaleX_ * contentSize_.width + x0;
+        const float y1 = scaleY_ * contentSize_.height + y0;
+        return Rect(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0));
+    }
 
     // life on the running scene
     virtual void onEnter();
@@ -119,6 +130,7 @@ class Node : public Ref {
     Node();
     ~Node() override;
     void sortChildren();
+    Rect rotatedBoundingBox() const;
 
     Vec2 position_;
     Vec2 anchor_;

@@ -31,13 +31,20 @@ class Ref {
 /// Objects whose release is deferred to the end of the frame.
 class AutoreleasePool {
   public:
-    static AutoreleasePool& current();
+    static AutoreleasePool& current() { // asked every frame
+        static AutoreleasePool pool;
+        return pool;
+    }
     void add(Ref* r) { objects_.push_back(r); }
     /// Releases everything added so far (objects added while draining wait for the next drain).
-    void clear();
+    /// Every frame; most frames make nothing to let go.
+    void clear() {
+        if (!objects_.empty()) drain();
+    }
     std::size_t size() const { return objects_.size(); }
 
   private:
+    void drain();
     std::vector<Ref*> objects_;
 };
 

@@ -34,6 +34,7 @@ class Scheduler {
     };
     std::vector<Update> updates_;
     std::vector<Once> callbacks_;
+    bool removals_ = false; // an entry is marked removed and still in a list
 };
 
 } // namespace eng

@@ -3,6 +3,7 @@
 #include "eng/Handles.h"
 #include "eng/Ref.h"
 #include "eng/Types.h"
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -82,7 +83,11 @@ class Texture : public Ref {
 
 class TextureCache {
   public:
-    static TextureCache& getInstance();
+    /// Asked several times a frame: inline, so that asking costs the guard's check alone.
+    static TextureCache& getInstance() {
+        static TextureCache cache;
+        return cache;
+    }
     /// The cached texture of a file, loading it on first use; null (and a log line) if missing.
     /// The cache keeps one reference.
     Texture* addImage(const std::string& file);
@@ -119,6 +124,10 @@ class TextureCache {
     size_t size() const { return cache_.size(); }
     /// True while the file's texture is held (in use or decoded ahead).
     bool contains(const std::string& file) const { return cache_.count(file) != 0; }
+    /// Counts the textures that have joined the cache and the banded uploads begun. A file
+    /// found gone when it stood at n is still gone while it stands at n: a caller asking every
+    /// frame can skip the lookup.
+    uint64_t arrivals() const { return arrivals_; }
     ~TextureCache();
 
   private:
@@ -148,6 +157,7 @@ class TextureCache {
     bool waitForPreloads_ = false;
     bool decodeOnFrames_; // the platform has no decoding threads, or a test asks
     bool preloadsHeld_ = false;
+    uint64_t arrivals_ = 0;
 };
 
 } // namespace eng

@@ -173,7 +173,7 @@ size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
     }));
 }
 
-void ActionManager::update(float dt) {
+void ActionManager::step(float dt) {
     updating_ = true;
     size_t n = entries_.size(); // actions started during this pass wait for the next frame
     for (size_t i = 0; i < n; ++i) {

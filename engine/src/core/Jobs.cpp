@@ -33,7 +33,10 @@ struct Jobs::Impl {
     // dropped, so a thread's pointer to it stays valid.
     std::deque<std::unique_ptr<Job>> jobs;
     std::deque<Job*> queue; // not yet started
-    uint64_t turn = 0;
+    // Finished jobs still in `jobs`: changed under mu, read without it by handOver, which
+    // nearly always finds none. The turn is the main loop's own, read under mu by post.
+    std::atomic<size_t> finishedHeld{0};
+    std::atomic<uint64_t> turn{0};
     bool quit = false;
     std::function<void()> atThreadEnd;
     std::vector<std::thread> threads;
@@ -66,6 +69,7 @@ void Jobs::Impl::serve(const std::string& name) {
         lk.lock();
         job->running = false;
         job->finished = true;
+        ++finishedHeld;
         finished.notify_all();
     }
     lk.unlock();
@@ -78,6 +82,7 @@ void Jobs::Impl::runHere(Job* job) {
     work(job->cancelled);
     std::lock_guard<std::mutex> lk(mu);
     job->finished = true;
+    ++finishedHeld;
 }
 
 bool Jobs::Impl::allFinished() const {
@@ -91,6 +96,7 @@ std::vector<std::unique_ptr<Job>> Jobs::Impl::takeIf(bool (*drop)(const Job&, ui
     std::vector<std::unique_ptr<Job>> taken;
     for (auto it = jobs.begin(); it != jobs.end();) {
         if (!(*it)->running && drop(**it, turn)) {
+            if ((*it)->finished) --finishedHeld;
             taken.push_back(std::move(*it));
             it = jobs.erase(it);
         } else {
@@ -145,8 +151,13 @@ void Jobs::post(Work work, Done done) {
 }
 
 void Jobs::handOver() {
-    // Called every frame, nearly always with nothing to hand over: a vector allocates nothing
-    // until a job is taken (a deque allocates as it is made).
+    // Called every frame, nearly always with nothing to hand over: then without the lock. A job
+    // that finishes meanwhile is handed over next turn, as if it had finished just after.
+    if (impl_->finishedHeld.load(std::memory_order_acquire) == 0) {
+        ++impl_->turn;
+        return;
+    }
+    // A vector allocates nothing until a job is taken (a deque allocates as it is made).
     std::vector<std::unique_ptr<Job>> ready;
     {
         std::lock_guard<std::mutex> lk(impl_->mu);

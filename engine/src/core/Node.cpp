@@ -129,16 +129,7 @@ Vec2 Node::convertToWorldSpace(const Vec2& local) const {
     return getNodeToWorldTransform().apply(local);
 }
 
-Rect Node::getBoundingBox() const {
-    if (rotation_ == 0) {
-        // Nearly every node: the same corners, to the bit, without the trigonometry (the hero's
-        // box is asked for twice a frame).
-        const float x0 = position_.x - scaleX_ * (anchor_.x * contentSize_.width);
-        const float y0 = position_.y - scaleY_ * (anchor_.y * contentSize_.height);
-        const float x1 = scaleX_ * contentSize_.width + x0;
-        const float y1 = scaleY_ * contentSize_.height + y0;
-        return Rect(std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0));
-    }
+Rect Node::rotatedBoundingBox() const {
     Affine t = getNodeToParentTransform();
     Vec2 p[4] = {t.apply({0, 0}), t.apply({contentSize_.width, 0}),
                  t.apply({0, contentSize_.height}),

@@ -29,12 +29,7 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-AutoreleasePool& AutoreleasePool::current() {
-    static AutoreleasePool pool;
-    return pool;
-}
-
-void AutoreleasePool::clear() {
+void AutoreleasePool::drain() {
     std::vector<Ref*> batch;
     batch.swap(objects_);
     for (Ref* r : batch) r->release();

@@ -12,7 +12,7 @@ void Scheduler::scheduleUpdate(Node* target) {
 
 void Scheduler::unscheduleUpdate(Node* target) {
     for (auto& u : updates_)
-        if (u.target == target) u.removed = true;
+        if (u.target == target) u.removed = removals_ = true;
 }
 
 void Scheduler::scheduleOnce(std::function<void(float)> fn, Node* target, float delay,
@@ -23,13 +23,13 @@ void Scheduler::scheduleOnce(std::function<void(float)> fn, Node* target, float 
 
 void Scheduler::unschedule(const std::string& key, Node* target) {
     for (auto& c : callbacks_)
-        if (c.target == target && c.key == key) c.removed = true;
+        if (c.target == target && c.key == key) c.removed = removals_ = true;
 }
 
 void Scheduler::unscheduleAllForTarget(Node* target) {
     unscheduleUpdate(target);
     for (auto& c : callbacks_)
-        if (c.target == target) c.removed = true;
+        if (c.target == target) c.removed = removals_ = true;
 }
 
 void Scheduler::update(float dt) {
@@ -48,12 +48,15 @@ void Scheduler::update(float dt) {
         if (c.removed || !c.target->isRunning()) continue;
         c.elapsed += dt;
         if (c.elapsed + 1e-6f < c.delay) continue;
-        c.removed = true;
+        c.removed = removals_ = true;
         auto fn = std::move(c.fn);
         float elapsed = c.elapsed;
         RefPtr<Node> keep(c.target);
         fn(elapsed);
     }
+    // Most frames remove nothing: then the lists are not walked again.
+    if (!removals_) return;
+    removals_ = false;
     std::erase_if(updates_, [](const Update& u) { return u.removed; });
     std::erase_if(callbacks_, [](const Once& c) { return c.removed; });
 }

@@ -20,6 +20,7 @@ void HttpClient::send(HttpRequest* r) {
         if (impl_->offline) {
             job->errorText = "offline";
             impl_->done.push_back(job);
+            impl_->answered = true;
             return;
         }
         impl_->queue.push_back(job);
@@ -71,10 +72,19 @@ void HttpClient::cancelAll() {
 }
 
 void HttpClient::dispatchResponses() {
+    if (!impl_->answered.load(std::memory_order_acquire)) {
+        // Every frame, nearly always with no answer: no lock. One that comes meanwhile is
+        // handed over next turn, as if it had come just after.
+        ++impl_->generation;
+        return;
+    }
     std::deque<HttpJob*> ready;
     {
         std::lock_guard<std::mutex> lk(impl_->mu);
-        ready = takeFromEarlierTurns(impl_->done, impl_->generation);
+        uint64_t turn = impl_->generation;
+        ready = takeFromEarlierTurns(impl_->done, turn);
+        impl_->generation = turn;
+        impl_->answered = !impl_->done.empty();
     }
     if (ready.empty()) return;
     for (HttpJob* j : ready) {

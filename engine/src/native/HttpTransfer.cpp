@@ -106,6 +106,7 @@ void HttpClient::Impl::finish(HttpJob* job, CURLcode rc) {
         std::lock_guard<std::mutex> lk(mu);
         active.erase(std::remove(active.begin(), active.end(), job), active.end());
         done.push_back(job);
+        answered = true;
         --inFlight;
     }
     doneCv.notify_all();

@@ -45,8 +45,11 @@ struct HttpClient::Impl {
     size_t inFlight = 0;          // queue + active
     // An answer is handed over on a later turn of the main loop than the one its request was
     // sent in, however fast it comes (a refused connection, a warm library), so that headless
-    // runs see it on the next frame, as their contract says.
-    uint64_t generation = 0;
+    // runs see it on the next frame, as their contract says. Only the main loop moves it.
+    std::atomic<uint64_t> generation{0};
+    // Raised under mu with each answer queued in `done`, read without it: most frames have
+    // none to hand over, and then take no lock.
+    std::atomic<bool> answered{false};
     bool quit = false;
     bool offline = false;
     bool warm = false;               // load the library before the first request

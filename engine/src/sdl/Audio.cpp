@@ -9,11 +9,6 @@
 
 namespace eng {
 
-Audio& Audio::getInstance() {
-    static Audio a;
-    return a;
-}
-
 Audio::Audio() : impl_(std::make_unique<Impl>()) {}
 
 Audio::~Audio() {
@@ -55,6 +50,7 @@ void Audio::close() {
     std::lock_guard<std::mutex> lk(m.mu);
     m.sounds.clear();
     m.notes.clear();
+    m.noted = false;
     m.unfinished.clear();
     m.mix = nullptr;
     m.started = false;
@@ -119,6 +115,12 @@ void Audio::setEffectsVolume(float v) {
 
 void Audio::dispatchLoads() {
     Impl& m = *impl_;
+    if (!m.noted.load(std::memory_order_acquire)) {
+        // Nearly every frame: no line waits, so no lock. One written meanwhile waits its turns.
+        ++m.turn;
+        m.handOver();
+        return;
+    }
     std::vector<std::string> lines;
     {
         std::lock_guard<std::mutex> lk(m.mu);
@@ -130,6 +132,7 @@ void Audio::dispatchLoads() {
                 ++it;
             }
         }
+        m.noted = !m.notes.empty();
         ++m.turn;
     }
     m.handOver();

@@ -15,6 +15,7 @@ bool Audio::Impl::ensureMixer(uint64_t queuedTurn) {
         mixerFailed = true;
         std::lock_guard<std::mutex> lk(mu);
         notes.emplace_back(queuedTurn, std::move(line));
+        noted = true;
         return false;
     };
     if (!lib) return fail("audio: " + why);
@@ -62,7 +63,10 @@ void Audio::Impl::run(SoundJob& job) {
         std::lock_guard<std::mutex> lk(mu);
         SoundFile& s = sounds[job.file];
         s.decoded = true;
-        if (!c) notes.emplace_back(job.turn, "audio: cannot load " + job.file);
+        if (!c) {
+            notes.emplace_back(job.turn, "audio: cannot load " + job.file);
+            noted = true;
+        }
         // Headless: the file decodes, which is all there is to know; nothing is ever heard.
         if (c && withDevice) s.chunk = c;
         play = s;

@@ -4,6 +4,7 @@
 #pragma once
 #include "eng/Audio.h"
 #include "sdl/MixerLib.h"
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -42,11 +43,13 @@ struct Audio::Impl {
     // Lines for the log, each with the turn its file was queued in; the log is the main loop's,
     // never the loader's.
     std::deque<std::pair<uint64_t, std::string>> notes;
+    // Raised under mu with each line, read without it: most frames have no line to look at.
+    std::atomic<bool> noted{false};
     // Turns of the main loop (dispatchLoads calls). A line is handed over two turns after its
     // file was queued, and headless frames wait only for files queued a turn before: the
     // launch's sounds have all of frame 0 and 1 to load, and a run that quits on frame 1
-    // never waits for them.
-    uint64_t turn = 0;
+    // never waits for them. Only the main loop moves it.
+    std::atomic<uint64_t> turn{0};
     static constexpr uint64_t kLag = 2;
     bool started = false, quit = false, withDevice = false;
     // Loader side; `mix` is published under mu before the first chunk.

@@ -17,11 +17,6 @@ TextureCache::~TextureCache() {
     pool_.reset();
 }
 
-TextureCache& TextureCache::getInstance() {
-    static TextureCache cache;
-    return cache;
-}
-
 bool TextureCache::decodesAhead() {
     return platformDecodesAhead();
 }
@@ -53,6 +48,7 @@ Texture* TextureCache::keep(const std::string& file, Texture* t, bool spared) {
     t->setSource([file] { return load(file); });
     t->retain();
     cache_[file] = Entry{t, spared};
+    ++arrivals_;
     return t;
 }
 
@@ -132,6 +128,7 @@ void TextureCache::decodeOnFrames(int most) {
 void TextureCache::handOver(const std::string& file, Image* decoded) {
     upload_ = BandedUpload::start(file, decoded);
     if (upload_) {
+        ++arrivals_;
         continueUpload(false, true);
         return;
     }
@@ -141,7 +138,7 @@ void TextureCache::handOver(const std::string& file, Image* decoded) {
 
 void TextureCache::finishPreloads(int most) {
     if (preloadsHeld_) return;
-    decodeOnFrames(most);
+    if (!onFrames_.empty()) decodeOnFrames(most);
     if (!pool_) return;
     for (int i = 0; i < most; ++i) {
         if (upload_) {
