@@ -1,8 +1,10 @@
-// The desktop loads libcurl and SDL2_mixer itself, after start-up. A machine without one of them
-// still plays: the failure is logged once, the network or the sound is simply not there.
+// The desktop loads libcurl, SDL2_mixer and SDL2_image itself, after start-up. A machine without
+// one of them still plays: the failure is logged, the network, the sound or the screenshot is
+// simply not there.
 #include "LocalHttpServer.h"
 #include "TestSupport.h"
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -54,6 +56,35 @@ TEST(MissingLibraries, OneLogLineAndTheGameGoesOn) {
             EXPECT_EQ(networkErrors, 0);
         }
     }
+}
+
+// The game's own pictures do not need SDL2_image: without it the title is drawn as ever, and only
+// what needs the library (a screenshot here) fails, saying why, while the run goes on.
+TEST(MissingLibraries, WithoutTheImageLibraryThePicturesShowAndAScreenshotSaysWhy) {
+    TempDir dir;
+    ASSERT_EQ(
+        runSkyvolt({"--headless", "--no-draw", "--frames", "2", "--data-dir", dir.path()}, false)
+            .status,
+        0);
+    const std::string shot = dir.file("title.png"), dump = dir.file("title.json");
+    writeText(dir.file("script.txt"), "5 screenshot " + shot + "\n6 dump " + dump +
+                                          "\n7 screenshot " + shot + "\n8 quit\n");
+    setenv("SKYVOLT_LIBIMAGE", (dir.path() + "/no-such-library.so").c_str(), 1);
+    RunResult r =
+        runSkyvolt({"--headless", "--data-dir", dir.path(), "--script", dir.file("script.txt"),
+                    "--set", "icon_list_url=http://127.0.0.1:9/"});
+    unsetenv("SKYVOLT_LIBIMAGE");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(shot));
+    int why = 0;
+    for (const Json& e : eventsOf(r.trace, "log"))
+        why += e["text"].str().find("cannot load SDL2_image: ") != std::string::npos;
+    EXPECT_EQ(why, 2); // each screenshot says so
+    // The title's background decoded without the library: its sprite has the picture's size.
+    const std::string nodes = readText(dump);
+    const size_t back = nodes.find("\"image\":\"title_back.png\"");
+    ASSERT_NE(back, std::string::npos) << nodes.substr(0, 400);
+    EXPECT_LT(nodes.find("\"size\":[320,568]", back), nodes.find('}', back));
 }
 
 } // namespace

@@ -51,6 +51,9 @@ LocalHttpsServer::LocalHttpsServer(Mode mode) {
         if (chdir(www.c_str()) != 0) _exit(127);
         int devnull = open("/dev/null", O_RDWR);
         dup2(devnull, 0), dup2(devnull, 1), dup2(devnull, 2);
+        // Nothing else of the test's: a server left behind by a killed test must not keep its
+        // files open (a lock held by whoever ran the tests, among them).
+        closefrom(3);
         execlp("openssl", "openssl", "s_server", mode == Mode::Files ? "-WWW" : "-HTTP", "-quiet",
                "-accept", accept.c_str(), "-cert", cert.c_str(), "-key", key.c_str(),
                static_cast<char*>(nullptr));

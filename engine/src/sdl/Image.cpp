@@ -1,8 +1,8 @@
 #include "eng/Image.h"
 #include "eng/ThreadWork.h"
 #include "sdl/AssetFiles.h"
+#include "sdl/ImageLib.h"
 #include "sdl/SdlHandles.h"
-#include <SDL_image.h>
 #ifdef SKYVOLT_ASSET_PNG
 #include "sdl/AssetPng.h"
 #include <vector>
@@ -164,12 +164,17 @@ bool Image::initWithImageFile(const std::string& fullPath) {
         pixels_ = backend::handle(s);
         return true;
     }
+    const ImageLib* img = imageLib();
+    if (!img) return false;
     if (!bytes.empty())
         return adopt(backend::handle(
-            IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)));
+            img->loadRw(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1)));
+#else
+    const ImageLib* img = imageLib();
+    if (!img) return false;
 #endif
     SDL_RWops* rw = assets::open(fullPath);
-    return rw && adopt(backend::handle(IMG_Load_RW(rw, 1)));
+    return rw && adopt(backend::handle(img->loadRw(rw, 1)));
 }
 
 int Image::getWidth() const {

@@ -10,7 +10,6 @@
 #include "eng/Trace.h"
 #include "sdl/SdlHandles.h"
 #include <SDL.h>
-#include <SDL_image.h>
 #include <fstream>
 
 namespace eng::runtime {
@@ -20,7 +19,6 @@ void initSdlOnce(bool video) {
     if (!done) {
         SDL_SetMainReady();
         SDL_Init(0);
-        IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
         done = true;
     }
     if (video && !videoDone) {

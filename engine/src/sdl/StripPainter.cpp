@@ -1,8 +1,8 @@
 #include "sdl/StripPainter.h"
 #include "eng/FileUtils.h"
 #include "eng/Log.h"
+#include "sdl/ImageLib.h"
 #include <SDL.h>
-#include <SDL_image.h>
 #include <algorithm>
 
 namespace eng {
@@ -36,7 +36,10 @@ void StripPainter::draw(SDL_Renderer* r, const SDL_Rect& area) {
         loaded_ = true;
         for (const std::string& name : strip_.pictures) {
             std::string path = FileUtils::getInstance().fullPathForFilename(name);
-            SDL_Texture* t = path.empty() ? nullptr : IMG_LoadTexture(r, path.c_str());
+            PixelBuffer pixels;
+            SDL_Surface* picture = path.empty() ? nullptr : loadPictureFile(path, pixels);
+            SDL_Texture* t = picture ? SDL_CreateTextureFromSurface(r, picture) : nullptr;
+            SDL_FreeSurface(picture); // before its pixels go
             if (t)
                 textures_.push_back(t);
             else

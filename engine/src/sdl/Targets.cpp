@@ -1,7 +1,7 @@
 #include "sdl/Targets.h"
 #include "eng/Log.h"
+#include "sdl/ImageLib.h"
 #include <SDL.h>
-#include <SDL_image.h>
 
 namespace eng::backend {
 
@@ -12,9 +12,11 @@ bool Target::savePng(const std::string& path) const {
     int w = static_cast<int>(s.width), h = static_cast<int>(s.height);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!shot) return false;
+    const ImageLib* img = imageLib();
     bool ok =
+        img &&
         SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0 &&
-        IMG_SavePNG(shot, path.c_str()) == 0;
+        img->savePng(shot, path.c_str()) == 0;
     if (!ok) log("screenshot %s: %s", path.c_str(), SDL_GetError());
     SDL_FreeSurface(shot);
     return ok;

@@ -1,8 +1,8 @@
 #include "core/Platform.h"
 #include "eng/Log.h"
+#include "sdl/ImageLib.h"
 #include "sdl/Targets.h"
 #include <SDL.h>
-#include <SDL_image.h>
 #include <algorithm>
 
 namespace eng::backend {
@@ -48,7 +48,8 @@ void WindowTarget::createRenderer() {
 
 bool WindowTarget::setIcon(const std::string& path) {
     if (!window_) return false;
-    SDL_Surface* picture = IMG_Load(path.c_str());
+    PixelBuffer pixels; // what `picture` shows: it goes after the picture
+    SDL_Surface* picture = loadPictureFile(path, pixels);
     if (!picture) {
         log("window icon %s: %s", path.c_str(), SDL_GetError());
         return false;
