@@ -8,6 +8,7 @@
 #include "Util.h"
 #include "VisitUtil.h"
 #include "eng/LateAssets.h"
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -99,7 +100,9 @@ void TitleLayer::touchBtn(Button which) {
     case Button::Start:
         // A page may still be fetching the files of the screens after the title: the select
         // screen opens once they are here, if the player is still on the title then.
-        if (eng::late_assets::allHere()) {
+        if (selectComing_) {
+            break; // opens once its pictures are decoded
+        } else if (eng::late_assets::allHere()) {
             openSelect();
         } else if (!waitingForFiles_) {
             waitingForFiles_ = true;
@@ -107,7 +110,7 @@ void TitleLayer::touchBtn(Button which) {
                 self->waitingForFiles_ = false;
                 if (self->isRunning() &&
                     eng::Director::getInstance()->getRunningScene() == self->getParent())
-                    self->openSelect();
+                    self->openSelectOnceDecoded();
             });
         }
         break;
@@ -125,6 +128,27 @@ void TitleLayer::touchBtn(Button which) {
     default:
         break;
     }
+}
+
+// The files have just come: the select screen's pictures decode on the next frames, one a frame
+// where there are no decoding threads, instead of all in the frame that builds the screen.
+void TitleLayer::openSelectOnceDecoded() {
+    screen_pictures::preload(screen_pictures::select());
+    framesWaited_ = 0;
+    selectComing_ = true;
+    scheduleUpdate();
+}
+
+void TitleLayer::update(float) {
+    constexpr int kMostFrames = 30; // a picture that never decodes holds the screen no longer
+    const auto& pictures = screen_pictures::select();
+    const bool decoded = std::all_of(pictures.begin(), pictures.end(), [](const std::string& f) {
+        return eng::TextureCache::getInstance().contains(f);
+    });
+    if (!decoded && ++framesWaited_ < kMostFrames) return;
+    unscheduleUpdate();
+    selectComing_ = false;
+    if (eng::Director::getInstance()->getRunningScene() == getParent()) openSelect();
 }
 
 void TitleLayer::openSelect() {

@@ -27,5 +27,9 @@ class TitleLayer : public eng::Layer {
 
   private:
     void openSelect();
+    void openSelectOnceDecoded();
+    void update(float dt) override;
     bool waitingForFiles_ = false; // start was pressed before the select screen's files came
+    bool selectComing_ = false;    // ... and the select screen waits for its pictures to decode
+    int framesWaited_ = 0;
 };

@@ -3,8 +3,10 @@
 // itself. The naive program blends every quad through SDL_RenderCopyEx at float corners; the
 // best one does what SDL allows: pictures in the target's format, opaque ones copied, each copy
 // cut to the frame before SDL scales it, mirrored pictures from a mirrored copy made once (on
-// the software renderer), the clear only where the first picture leaves the frame uncovered,
-// whole pixels, the game's filtering.
+// the software renderer), pictures drawn at the frame's scale from a copy scaled once (on the
+// software renderer, as the game does: small whole pictures at the size they are drawn at, big
+// ones at one size), the clear only where the first picture leaves the frame uncovered, whole
+// pixels, the game's filtering.
 #pragma once
 #include "eng/Engine.h"
 #include "eng/Renderer.h"
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,20 @@ int cut(Part whole, bool mirrored, float lo, float hi, Part out[3]) {
     return n;
 }
 
+// One axis drawn from a scaled copy, cut to [lo, hi): screen pixel d + i shows copy pixel
+// c0 + i; where the screen side (n) is longer than the copy's part (m), its last pixel repeats.
+int plain(float d, int n, int c0, int m, float lo, float hi, Part out[2]) {
+    int same = std::min(n, m), k = 0;
+    const Part whole[2] = {{d, float(same), c0, same}, {d + same, float(n - same), c0 + m - 1, 1}};
+    for (const Part& p : whole) {
+        float from = std::max(p.dst, lo), to = std::min(p.dst + p.len, hi);
+        if (to <= from) continue;
+        out[k++] = p.srcLen == 1 ? Part{from, to - from, p.src, 1}
+                                 : Part{from, to - from, p.src + int(from - p.dst), int(to - from)};
+    }
+    return k;
+}
+
 bool opaque(SDL_Surface* s) {
     if (s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
     for (int y = 0; y < s->h; ++y) {
@@ -61,7 +78,7 @@ struct BareQuad {
     SDL_Rect src;
     SDL_FRect dst;
     SDL_RendererFlip flip;
-    SDL_Texture* mirror; // best: the picture mirrored once, drawn plain
+    SDL_Texture* mirror; // best: the picture mirrored or scaled once, drawn plain
     std::vector<std::pair<SDL_Rect, SDL_FRect>> parts; // best: clipped to the frame
     SDL_Vertex v[4];
     Uint8 r, g, b, a;
@@ -70,8 +87,12 @@ struct BareQuad {
 
 class BareProgram {
   public:
-    /// Its own software renderer on a target of the frame size.
-    BareProgram(bool best, int w, int h) : best_(best), mirrorOnce_(best), kW(w), kH(h) {
+    /// Its own software renderer on a target of the frame size. scale: texture pixels to frame
+    /// pixels of a picture at its own size; the best program draws such pictures from copies
+    /// scaled once unless perFrame.
+    BareProgram(bool best, int w, int h, float scale = 1, bool perFrame = false)
+        : best_(best), mirrorOnce_(best), scaleOnce_(best && !perFrame), kW(w), kH(h),
+          scale_(scale) {
         target_ = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
         renderer_ = SDL_CreateSoftwareRenderer(target_);
     }
@@ -83,6 +104,7 @@ class BareProgram {
     ~BareProgram() {
         for (auto& [k, t] : textures_) SDL_DestroyTexture(t);
         for (auto& [k, t] : mirrors_) SDL_DestroyTexture(t);
+        for (auto& [k, t] : scaled_) SDL_DestroyTexture(t);
         if (target_) SDL_DestroyRenderer(renderer_), SDL_FreeSurface(target_);
     }
     BareProgram(const BareProgram&) = delete;
@@ -143,6 +165,23 @@ class BareProgram {
         return mirrors_[key] = m;
     }
 
+    // The picture (mirrored when flip) scaled once to w x h, blend none, its own filtering.
+    SDL_Texture* scaled(SDL_Texture* tex, int flip, int w, int h) {
+        auto key = std::make_tuple(tex, flip, w, h);
+        if (auto it = scaled_.find(key); it != scaled_.end()) return it->second;
+        SDL_Texture* from = flip ? mirror(tex, flip) : tex;
+        SDL_Texture* m =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        SDL_SetRenderTarget(renderer_, m);
+        SDL_SetTextureBlendMode(from, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer_, from, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_ScaleMode sm;
+        SDL_GetTextureScaleMode(tex, &sm);
+        SDL_SetTextureScaleMode(m, sm);
+        return scaled_[key] = m;
+    }
+
     void record(const std::vector<eng::DrawnQuad>& quads) {
         for (const eng::DrawnQuad& q : quads) {
             BareQuad b{};
@@ -173,19 +212,49 @@ class BareProgram {
                 float w = std::fabs(b.dst.w - b.src.w) < 0.5f ? b.src.w : std::round(x1) - l;
                 float h = std::fabs(b.dst.h - b.src.h) < 0.5f ? b.src.h : std::round(bottom) - t;
                 b.dst = {l, t, w, h};
-                Part xs[3], ys[3];
-                int nx = cut({l, w, b.src.x, b.src.w}, flip & SDL_FLIP_HORIZONTAL, 0, kW, xs);
-                int ny = cut({t, h, b.src.y, b.src.h}, flip & SDL_FLIP_VERTICAL, 0, kH, ys);
-                b.mirror = flip && mirrorOnce_ ? mirror(b.tex, flip) : nullptr;
                 int tw = 0, th2 = 0;
                 SDL_QueryTexture(b.tex, nullptr, nullptr, &tw, &th2);
-                for (int i = 0; i < nx; ++i)
-                    for (int j = 0; j < ny; ++j) {
-                        SDL_Rect part{xs[i].src, ys[j].src, xs[i].srcLen, ys[j].srcLen};
-                        if (b.mirror && (flip & SDL_FLIP_HORIZONTAL)) part.x = tw - part.x - part.w;
-                        if (b.mirror && (flip & SDL_FLIP_VERTICAL)) part.y = th2 - part.y - part.h;
-                        b.parts.push_back({part, {xs[i].dst, ys[j].dst, xs[i].len, ys[j].len}});
+                Part xs[3], ys[3];
+                int nx = 0, ny = 0;
+                const float k = scale_;
+                b.mirror = nullptr;
+                if (scaleOnce_ && std::fabs(k - 1) > 1e-4f &&
+                    std::fabs((x1 - x0) - b.src.w * k) < 0.5f &&
+                    std::fabs((bottom - top) - b.src.h * k) < 0.5f) {
+                    int cw = int(std::lround(tw * k)), ch = int(std::lround(th2 * k));
+                    if (b.src.w == tw && b.src.h == th2 && long(cw) * ch <= 512 * 512)
+                        cw = int(w), ch = int(h);
+                    int px = flip & SDL_FLIP_HORIZONTAL ? tw - b.src.x - b.src.w : b.src.x;
+                    int py = flip & SDL_FLIP_VERTICAL ? th2 - b.src.y - b.src.h : b.src.y;
+                    double kx = double(cw) / tw, ky = double(ch) / th2;
+                    int cx = int(std::lround(px * kx)), cy = int(std::lround(py * ky));
+                    int pw = int(std::lround((px + b.src.w) * kx)) - cx;
+                    int ph = int(std::lround((py + b.src.h) * ky)) - cy;
+                    if (pw > 0 && ph > 0) {
+                        b.mirror = scaled(b.tex, flip, cw, ch); // drawn plain, as a mirror is
+                        nx = plain(l, int(w), cx, pw, 0, kW, xs);
+                        ny = plain(t, int(h), cy, ph, 0, kH, ys);
+                        for (int i = 0; i < nx; ++i)
+                            for (int j = 0; j < ny; ++j)
+                                b.parts.push_back(
+                                    {{xs[i].src, ys[j].src, xs[i].srcLen, ys[j].srcLen},
+                                     {xs[i].dst, ys[j].dst, xs[i].len, ys[j].len}});
                     }
+                }
+                if (!b.mirror) {
+                    nx = cut({l, w, b.src.x, b.src.w}, flip & SDL_FLIP_HORIZONTAL, 0, kW, xs);
+                    ny = cut({t, h, b.src.y, b.src.h}, flip & SDL_FLIP_VERTICAL, 0, kH, ys);
+                    b.mirror = flip && mirrorOnce_ ? mirror(b.tex, flip) : nullptr;
+                    for (int i = 0; i < nx; ++i)
+                        for (int j = 0; j < ny; ++j) {
+                            SDL_Rect part{xs[i].src, ys[j].src, xs[i].srcLen, ys[j].srcLen};
+                            if (b.mirror && (flip & SDL_FLIP_HORIZONTAL))
+                                part.x = tw - part.x - part.w;
+                            if (b.mirror && (flip & SDL_FLIP_VERTICAL))
+                                part.y = th2 - part.y - part.h;
+                            b.parts.push_back({part, {xs[i].dst, ys[j].dst, xs[i].len, ys[j].len}});
+                        }
+                }
             }
             const float us[4] = {q.uv.origin.x, q.uv.origin.x + q.uv.size.width, q.uv.origin.x,
                                  q.uv.origin.x + q.uv.size.width};
@@ -236,7 +305,7 @@ class BareProgram {
             SDL_SetTextureAlphaMod(q.tex, q.a);
             if (best_) {
                 SDL_Texture* t = q.mirror ? q.mirror : q.tex;
-                if (q.mirror) {
+                if (q.mirror) { // a mirrored or scaled copy, drawn plain
                     SDL_SetTextureBlendMode(t, q.blend);
                     SDL_SetTextureColorMod(t, q.r, q.g, q.b);
                     SDL_SetTextureAlphaMod(t, q.a);
@@ -256,8 +325,10 @@ class BareProgram {
     void present() { SDL_RenderPresent(renderer_); }
 
   private:
-    bool best_, mirrorOnce_;
+    bool best_, mirrorOnce_, scaleOnce_ = false;
     int kW, kH;
+    float scale_ = 1;
+    std::map<std::tuple<SDL_Texture*, int, int, int>, SDL_Texture*> scaled_;
     bool skipClear_ = false;
     std::vector<SDL_FRect> bands_;
     std::map<std::pair<SDL_Texture*, int>, SDL_Texture*> mirrors_;

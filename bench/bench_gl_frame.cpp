@@ -8,9 +8,10 @@
 // process's CPU time (every thread, the rasterizer's too). Then where each side's frame goes:
 // the drawing calls, the finish (the rasterizing), the swap.
 // With --pace SECONDS, each side also draws its frame again and again for that long on the
-// desktop loop's pacing (drawn, finished, sleep to the frame's due time, swapped; 60 a second),
-// the bare side first, and the intervals between swaps after the first second are printed: what
-// the machine's software OpenGL allows at each size, beside bench/desktop_pacing.sh's game.
+// desktop loop's pacing (drawn, finished, the loop's own wait to the frame's due time, swapped;
+// 60 a second), the bare side first, and the intervals between swaps after the first second are
+// printed: what the machine's software OpenGL allows at each size, beside
+// bench/desktop_pacing.sh's game.
 // Usage: bench_gl_frame [REPS] [--pace SECONDS]
 #include "BareQuads.h"
 #include "GameLayer.h"
@@ -23,16 +24,15 @@
 #include "eng/Runtime.h"
 #include "sdl/Session.h"
 #include "sdl/Targets.h"
+#include "sdl/WindowLoop.h"
 #include <SDL.h>
 #include <algorithm>
 #include <box2d/box2d.h>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -70,39 +70,52 @@ Steps steps(int n, Draw draw, Finish finish, Present present) {
     return {bench::median(d) * 1e3, bench::median(f) * 1e3, bench::median(p) * 1e3};
 }
 
-// Frames drawn on the desktop loop's pacing for `seconds`; the intervals between swaps after
-// the first second, and how many frames had no time left to wait (their work overran).
+// Frames drawn on the desktop loop's pacing for `seconds`, with its wait (`spin`: its awake end
+// for the renderer); the intervals between swaps after the first second, how many
+// frames had no time left to wait (their work overran), how late the waits ended and how long
+// the swaps took.
 template <class Draw, class Finish, class Present>
-void pace(const char* who, double seconds, Draw draw, Finish finish, Present present) {
+void pace(const char* who, double seconds, double spin, Draw draw, Finish finish, Present present) {
+    using eng::runtime::loopSeconds;
     eng::runtime::FramePacer pacer;
-    const double interval = 1.0 / 60, start = bench::wallClock();
+    const double interval = 1.0 / 60, start = loopSeconds();
     pacer.restart(start);
-    std::vector<double> intervals;
+    std::vector<double> intervals, late, swaps;
     double last = 0;
     int overran = 0;
-    for (double t = start; t - start < seconds; t = bench::wallClock()) {
+    for (double t = start; t - start < seconds; t = loopSeconds()) {
         draw();
         finish();
-        const double wait = pacer.wait(bench::wallClock());
-        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        const double now = loopSeconds(), wait = pacer.wait(now);
+        if (wait > 0) eng::runtime::waitUntil(now + wait, spin);
+        const double swapStart = loopSeconds();
         present();
-        const double shown = bench::wallClock();
+        const double shown = loopSeconds();
         if (shown - start > 1) {
             intervals.push_back((shown - last) * 1e3);
-            overran += wait <= 0;
+            swaps.push_back((shown - swapStart) * 1e3);
+            if (wait > 0)
+                late.push_back((swapStart - now - wait) * 1e3);
+            else
+                ++overran;
         }
         last = shown;
         pacer.frameRan(shown, interval);
     }
-    std::sort(intervals.begin(), intervals.end());
-    const size_t n = intervals.size();
-    if (n == 0) return;
+    if (intervals.empty()) return;
+    auto at = [](std::vector<double>& v, double q) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, size_t(double(v.size()) * q))];
+    };
     const long over =
         std::count_if(intervals.begin(), intervals.end(), [](double v) { return v > 33; });
     std::printf("          paced %s: %zu intervals, median %.2f ms, p99 %.2f ms, max %.2f ms, over "
-                "33 ms %ld, overran %d; load average %.1f\n",
-                who, n, intervals[n / 2], intervals[std::min(n - 1, size_t(n * 0.99))],
-                intervals[n - 1], over, overran, loadAverage());
+                "33 ms %ld, overran %d; wait ended late by median %.3f, p99 %.3f ms; swap median "
+                "%.3f, p99 %.3f ms; load average %.1f\n",
+                who, intervals.size(), at(intervals, 0.5), at(intervals, 0.99), at(intervals, 1),
+                over, overran, at(late, 0.5), at(late, 0.99), at(swaps, 0.5), at(swaps, 0.99),
+                loadAverage());
 }
 
 std::string rendererName(SDL_Renderer* r) {
@@ -197,10 +210,11 @@ bool measure(FrameSize size, int reps, double paceSeconds) {
                         n, g.draw, g.finish, g.present, b.draw, b.finish, b.present);
             if (paceSeconds > 0) {
                 pace(
-                    "bare", paceSeconds, [&] { bare.draw(); }, [&] { bare.finish(); },
-                    [&] { bare.present(); });
+                    "bare", paceSeconds, runtime::awakeEndOfWait(bareRenderer),
+                    [&] { bare.draw(); }, [&] { bare.finish(); }, [&] { bare.present(); });
                 pace(
-                    "game (the same frame redrawn)", paceSeconds, [&] { director->drawScene(); },
+                    "game (the same frame redrawn)", paceSeconds,
+                    runtime::awakeEndOfWait(window->renderer()), [&] { director->drawScene(); },
                     [&] { window->finishDrawing(); }, [&] { window->present(); });
             }
         }

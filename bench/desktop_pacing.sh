@@ -5,6 +5,7 @@
 # The renderer is the one SDL picks, as on a player's desktop (OpenGL, its drawing batched); the
 # run fails if it is not OpenGL.
 # Usage: bench/desktop_pacing.sh [BINARY [WxH]]   (default build/skyvolt, 640x1136; needs xvfb-run)
+# FRAMES=FILE keeps the per-frame log (see SKYVOLT_FRAME_LOG in bench/README.md).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${1:-$root/build/skyvolt}
@@ -28,6 +29,7 @@ SKYVOLT_FRAME_LOG="$tmp/frames.txt" SDL_AUDIODRIVER=dummy \
   SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 1200x2000x24' "$bin" --stage 20 \
   --frame-size "$size" --data-dir "$tmp" --script "$tmp/route.txt" \
   --set icon_list_url=http://127.0.0.1:9/list.txt >"$tmp/out.txt" 2>&1
+[ -n "${FRAMES:-}" ] && cp "$tmp/frames.txt" "$FRAMES"
 if ! grep -q '^renderer: opengl' "$tmp/out.txt"; then
   echo "not drawn with OpenGL: $(grep -m1 '^renderer' "$tmp/out.txt" || echo 'no renderer line')" >&2
   exit 1
@@ -44,3 +46,9 @@ tail -n +61 "$tmp/frames.txt" | sort -n -k1,1 | awk '
       n, iv[int(n * 0.5) + 1], iv[int(n * 0.99) + 1], iv[n], over
     printf "work mean %.2f ms max %.2f ms  overran %d\n", wsum / n, wmax, overran
   }'
+# Where the late milliseconds come from: the waits that ended after their due time, and the
+# swaps' own time (columns 3-5 of the log: waited, asked, swap).
+p99() { sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "median %.2f p99 %.2f max %.2f", v[int(NR * 0.5) + 1], v[int(NR * 0.99) + 1], v[NR] }'; }
+printf '  wait ended late by: %s ms;  swap: %s ms\n' \
+  "$(tail -n +61 "$tmp/frames.txt" | awk 'NF >= 5 && $4 > 0 { print $3 - $4 }' | p99)" \
+  "$(tail -n +61 "$tmp/frames.txt" | awk 'NF >= 5 { print $5 }' | p99)"

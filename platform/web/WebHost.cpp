@@ -1,5 +1,6 @@
 #include "WebHost.h"
 #include "eng/FileUtils.h"
+#include "eng/LateAssets.h"
 #include "eng/Log.h"
 #include "eng/Settings.h"
 #include <emscripten.h>
@@ -52,6 +53,25 @@ EM_JS(void, showStrip, (int on), {
     if (page && page.layout) page.layout();
 });
 
+// A share sheet or a new tab opens only shortly after the player's tap.
+EM_JS(int, tapStillCounts, (),
+      { return !navigator.userActivation || navigator.userActivation.isActive ? 1 : 0; });
+
+EM_JS(void, sayOnTitle, (const char* text), {
+    var page = Module.skyvoltPage;
+    if (page && page.notice) page.notice(UTF8ToString(text), false, true);
+});
+
+bool shareWaiting = false; // one share waits at a time: the sheet takes no second one meanwhile
+
+void sendShare(const std::string& text, const std::string& picture) {
+    // The picture is named from the asset root ("Retina/twitter_title.png").
+    const std::string path =
+        picture.empty() ? "" : eng::FileUtils::getInstance().fullPathForFilename(picture);
+    shareText(text.c_str(), path.c_str(),
+              eng::Settings::getInstance().get("share_intent_url").c_str());
+}
+
 bool isWebAddress(const std::string& url) {
     return url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
 }
@@ -67,11 +87,19 @@ void WebHost::openPage(const std::string& url) {
 }
 
 void WebHost::share(const std::string& text, const std::string& picture) {
-    // The picture is named from the asset root ("Retina/twitter_title.png").
-    const std::string path =
-        picture.empty() ? "" : eng::FileUtils::getInstance().fullPathForFilename(picture);
-    shareText(text.c_str(), path.c_str(),
-              eng::Settings::getInstance().get("share_intent_url").c_str());
+    // A picture among the files that come after the first frame: the share waits for them (the
+    // page says so), as the message goes with its picture.
+    if (picture.empty() || eng::late_assets::allHere() ||
+        eng::FileUtils::getInstance().isFileExist(picture))
+        return sendShare(text, picture);
+    if (shareWaiting) return;
+    shareWaiting = true;
+    eng::late_assets::holdUntilAllHere([text, picture] {
+        shareWaiting = false;
+        if (tapStillCounts()) return sendShare(text, picture);
+        eng::log("host: the share's picture came after the tap had expired, not shared");
+        sayOnTitle("もう一度シェアを押してください");
+    });
 }
 
 void WebHost::showExtraViews() {

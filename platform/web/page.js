@@ -78,15 +78,29 @@
     statusText.textContent = "読み込み中…";
   }
   // A short line over the game that goes away by itself, or stays while `keep` (until the next
-  // line); an empty one takes it away.
+  // line); an empty one takes it away. At the top of the page, or with `held` (the player waits
+  // on the help for the later files) over the help's own "tap to start" line (design y 12-42),
+  // which it stands for meanwhile, covering none of the help's cards.
   var noticeBox = document.getElementById("notice");
-  var noticeTimer = 0;
-  function notice(text, keep) {
+  var noticeTimer = 0, noticeHeld = false;
+  function placeNotice() {
+    var r = canvas.getBoundingClientRect(), box = noticeBox.style;
+    box.top = noticeHeld ? r.top + r.height * (568 - 27) / 568 + "px" : "";
+    box.transform = noticeHeld ? "translate(-50%, -50%)" : "";
+    box.maxWidth = noticeHeld ? Math.max(120, r.width - 16) + "px" : "";
+    box.minWidth = noticeHeld ? Math.round(r.width * 0.68) + "px" : "";
+    // The longest line (26 characters) stays on one line.
+    box.fontSize = noticeHeld ? Math.min(14, r.width / 30) + "px" : "";
+  }
+  function notice(text, keep, held) {
     clearTimeout(noticeTimer);
     noticeBox.textContent = text;
     noticeBox.hidden = !text;
+    noticeHeld = !!held;
+    placeNotice();
     if (text && !keep) noticeTimer = setTimeout(function () { noticeBox.hidden = true; }, 6000);
   }
+  window.addEventListener("resize", placeNotice);
 
   window.Module = {
     canvas: canvas,

@@ -19,8 +19,9 @@ Module.skyvoltRest = (function () {
   function page() {
     return Module.skyvoltPage || {};
   }
+  // Only a player held waiting for the files sees these.
   function say(text, keep) {
-    if (page().notice) page().notice(text, keep);
+    if (page().notice) page().notice(text, keep, true);
   }
 
   // The pack's files, checked against the pack's own length before anything is written.
@@ -46,14 +47,40 @@ Module.skyvoltRest = (function () {
     return out;
   }
 
+  // Writes the checked files a few milliseconds at a time, one slice an animation frame (a
+  // timer where the page is hidden and has none), so that the frames around the arrival stay
+  // short; the promise gives the count once every file is written.
+  rest.sliceMs = 4;
+  function nextSlice(fn) {
+    var ran = false;
+    function once() {
+      if (!ran) { ran = true; fn(); }
+    }
+    requestAnimationFrame(once);
+    setTimeout(once, 100);
+  }
   function mount(buffer) {
-    var list = files(buffer);
-    list.forEach(function (f) {
-      var folder = f[0].slice(0, f[0].lastIndexOf("/"));
-      FS.mkdirTree(folder);
-      FS.writeFile(f[0], f[1]);
+    var list = files(buffer), at = 0;
+    rest.mounting = true;
+    return new Promise(function (resolve, reject) {
+      (function slice() {
+        try {
+          var until = performance.now() + rest.sliceMs;
+          while (at < list.length) {
+            var f = list[at++];
+            FS.mkdirTree(f[0].slice(0, f[0].lastIndexOf("/")));
+            FS.writeFile(f[0], f[1]);
+            if (performance.now() >= until) break;
+          }
+        } catch (e) {
+          rest.mounting = false;
+          return reject(e);
+        }
+        if (at < list.length) return nextSlice(slice);
+        rest.mounting = false;
+        resolve(list.length);
+      })();
     });
-    return list.length;
   }
 
   // The answer's bytes, read no further than kMaxBytes.
@@ -88,8 +115,7 @@ Module.skyvoltRest = (function () {
   // Tries until the pack is mounted; `then` runs once it is.
   function load(then) {
     rest.failed = false;
-    fetchPack().then(function (buffer) {
-      var n = mount(buffer);
+    fetchPack().then(mount).then(function (n) {
       rest.here = true;
       console.log("skyvolt: the rest of the files mounted (" + n + " files)");
       if (rest.shown) say("", false);

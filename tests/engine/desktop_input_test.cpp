@@ -1,8 +1,9 @@
 // Desktop keys and game controllers: the arrow keys pressed other screens' buttons and Space,
 // Enter and Up paused; now only the back keys reach the game, and the thumbs act only when asked.
-#include "sdl/DesktopInput.h"
 #include "core/FramePacer.h"
+#include "sdl/DesktopInput.h"
 #include "sdl/PointerInput.h"
+#include "sdl/WindowLoop.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -235,6 +236,18 @@ TEST(FramePacer, PausedFramesComeFourASecondButInputIsAnsweredAtOnce) {
     EXPECT_NEAR(p.wait(t + 0.011 + 1.0 / 60 + 0.001), 1.0 / 60 - 0.001, 1e-9);
     p.frameRan(t + 5, 1.0 / 60);
     EXPECT_EQ(p.wait(t + 5), 0);
+}
+
+// The wait sleeps to a deadline on its own clock: it must never hand the frame over early, with
+// or without its awake end, even when that is longer than the whole wait.
+TEST(WindowLoopWait, EndsOnTheDueTimeNeverBefore) {
+    using eng::runtime::loopSeconds;
+    for (const double awake : {0.0, 0.001, 0.05}) {
+        const double due = loopSeconds() + 0.004;
+        eng::runtime::waitUntil(due, awake);
+        EXPECT_GE(loopSeconds(), due) << "awake for the last " << awake << " s";
+    }
+    eng::runtime::waitUntil(loopSeconds() - 1, 0.001); // a due time gone by: back at once
 }
 
 } // namespace

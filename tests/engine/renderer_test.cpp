@@ -207,6 +207,102 @@ TEST_F(RendererTest, APicturePartlyOffTheFrameShowsWhatItsWholeCopyShows) {
     }
 }
 
+// At a frame size other than the art's, pictures drawn at the frame's scale come from a copy
+// scaled once: whole on screen they show what scaling each draw shows, byte for byte; cut by the
+// frame's edge, exactly what they show whole (scaling each draw filters each cut part apart);
+// pictures at another scale still scale on each draw.
+TEST_F(RendererTest, PicturesAtTheFramesScaleAreScaledOnceAndLookAsScaledEachDraw) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 60, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(s, nullptr);
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = SDL_MapRGBA(
+                s->format, Uint8(x * 6), Uint8(y * 4), Uint8((x * y) % 256), Uint8(128 + y * 2));
+    ASSERT_EQ(IMG_SavePNG(s, dir.file("ramp.png").c_str()), 0) << SDL_GetError();
+    SDL_FreeSurface(s);
+    start(Size(540, 959)); // 1.6875 = 27/16 frame pixels a picture pixel
+    Renderer* r = engine->renderer();
+    auto draw = [&](Vec2 at, float scale, bool flipX, long* fromCopies) {
+        scene->removeAllChildren();
+        add("white.png", {0, 0}); // the ramp's translucent pixels over white
+        Sprite* sp = add("ramp.png", at);
+        sp->setScale(scale);
+        sp->setFlippedX(flipX);
+        const long before = r->scaledQuadsDrawn();
+        Shot got = shot();
+        if (fromCopies) *fromCopies = r->scaledQuadsDrawn() - before;
+        return got;
+    };
+    const Vec2 kAt(100.3f, 200.7f);
+    struct Whole {
+        const char* name;
+        float scale;
+        bool flipX;
+    };
+    for (const Whole& w : {Whole{"as it is", 1, false}, Whole{"mirrored", 1, true},
+                           Whole{"at a scale of its own", 1.3f, false}}) {
+        SCOPED_TRACE(w.name);
+        long fromCopies[2];
+        r->setScaleOnce(false);
+        const Shot each = draw(kAt, w.scale, w.flipX, &fromCopies[0]);
+        r->setScaleOnce(true);
+        const Shot once = draw(kAt, w.scale, w.flipX, &fromCopies[1]);
+        EXPECT_EQ(fromCopies[0], 0);
+        EXPECT_EQ(fromCopies[1], w.scale == 1 ? 2 : 1) << "the white cover is at the frame's scale";
+        int differ = 0;
+        for (int y = 0; y < 959; ++y)
+            for (int x = 0; x < 540; ++x) {
+                const Color4B a = each.at(x, y), b = once.at(x, y);
+                differ += a.r != b.r || a.g != b.g || a.b != b.b;
+            }
+        EXPECT_EQ(differ, 0);
+    }
+    struct Cut {
+        const char* name;
+        int dx, dy; // moved by 16 design pixels = 27 frame pixels a step
+        bool flipX;
+    };
+    for (const Cut& c :
+         {Cut{"off the left", -7, 0, false}, Cut{"mirrored, off the top", 0, 22, true},
+          Cut{"off the bottom", 3, -13, false}}) {
+        SCOPED_TRACE(c.name);
+        const Shot whole = draw(kAt, 1, c.flipX, nullptr);
+        const Shot cut = draw(kAt + Vec2(16.f * c.dx, 16.f * c.dy), 1, c.flipX, nullptr);
+        const int x0 = int(std::lround(kAt.x * 1.6875f)), y0 = 959 - int(kAt.y * 1.6875f) - 102;
+        int compared = 0;
+        for (int y = y0 - 2; y < y0 + 104; ++y)
+            for (int x = x0 - 2; x < x0 + 70; ++x) {
+                const int sx = x + 27 * c.dx, sy = y - 27 * c.dy;
+                if (sx < 0 || sy < 0 || sx >= 540 || sy >= 959) continue;
+                const Color4B a = whole.at(x, y), b = cut.at(sx, sy);
+                ASSERT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b) << "at " << x << "," << y;
+                ++compared;
+            }
+        EXPECT_GT(compared, 1000);
+    }
+    EXPECT_GT(Texture::dropScaledCopies(), 0u) << "memory is short: the copies go";
+    EXPECT_EQ(Texture::dropScaledCopies(), 0u);
+}
+
+// Big pictures keep one scaled copy whatever their place; drawn a pixel taller or shorter than
+// it, they still meet the next one without a gap.
+TEST_F(RendererTest, BigPicturesScaledOnceStillMeetWithoutGaps) {
+    writePicture(dir.file("tile.png"), 160, 157, {255, 255, 255, 255});
+    start(Size(1080, 1917)); // 3.375 frame pixels a picture pixel: tiles of 540 x 529.875
+    Renderer* r = engine->renderer();
+    for (float base : {0.f, 0.1f, 0.3f, 0.55f, 0.8f}) {
+        SCOPED_TRACE(base);
+        scene->removeAllChildren();
+        for (int i = 0; i < 4; ++i) add("tile.png", {80, base - 40 + 157 * i});
+        const long before = r->scaledQuadsDrawn();
+        Shot got = shot();
+        EXPECT_EQ(r->scaledQuadsDrawn() - before, 4);
+        int gaps = 0;
+        for (int y = 0; y < 1917; ++y) gaps += got.at(80 * 3.375f + 100, y).r != 255;
+        EXPECT_EQ(gaps, 0);
+    }
+}
+
 // Scaled pictures are smoothed, not point-sampled: between a black and a white pixel drawn ten
 // times their size lie greys, the ends keep their colours, and the halves meet in the middle.
 TEST_F(RendererTest, ScaledPicturesAreSmoothedBetweenTheirPixels) {

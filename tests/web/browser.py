@@ -110,6 +110,7 @@ class Page:
         self.kinds = []  # (console type, line): "log", "info", "warning", "error"...
         self.exceptions = []  # uncaught exceptions, as the console would show them
         self.worker_versions = {}  # service worker versions, once ServiceWorker.enable is called
+        self.listeners = {}  # method -> fn(params), for the other events (tracing's)
         self.lock = threading.Lock()
         self.results = {}
         self.cv = threading.Condition(self.lock)
@@ -142,6 +143,8 @@ class Page:
                 elif msg.get("method") == "Runtime.exceptionThrown":
                     d = msg["params"]["exceptionDetails"]
                     self.exceptions.append(d.get("exception", {}).get("description", d["text"]))
+                elif msg.get("method") in self.listeners:
+                    self.listeners[msg["method"]](msg["params"])
                 self.cv.notify_all()
 
     def call(self, method, **params):

@@ -370,6 +370,79 @@ class WebTest(unittest.TestCase):
         self.assertEqual(missing, [])
         self.assertTrue(any("HTTP 503" in line for line in page.console))
 
+    def test_the_later_files_written_a_file_a_frame_lose_nothing(self):
+        """The arrived files are written a slice a frame (here a file a frame). Taps on the
+        held help before and while they are written open one title once they are all here; a
+        second tab opened meanwhile waits for this one; every file is there, whole, and a stage
+        plays with its sounds."""
+        release = threading.Event()
+
+        def gate(path):
+            if path.startswith("/skyvolt-rest.data"):
+                release.wait(60)
+            return None
+        server = browser.StaticServer(self.site_dir("allowing"), gate=gate)
+        self.addCleanup(server.close)
+        self.addCleanup(release.set)
+        b = browser.Browser()
+        self.addCleanup(b.close)
+        page = b.page()
+        self.addCleanup(page.close)
+        page.set_viewport(VIEW_W, VIEW_H, 1, mobile=True)
+        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        page.navigate(server.url + "index.html")
+        page.wait_scene("HelpLayer", 60)
+        page.wait_log("web: save stored", 10)
+        time.sleep(0.3)
+        page.eval("Module.skyvoltRest.sliceMs = 0")
+        mark = page.mark()
+        page.tap(160, 284)
+        release.set()
+        deadline = time.time() + 30
+        while not page.eval("Module.skyvoltRest.mounting"):
+            self.assertLess(time.time(), deadline, "the files were never being written")
+            time.sleep(0.02)
+        page.tap(160, 284)
+        self.assertFalse(page.eval("Module.skyvoltRest.here"), "written before the taps")
+        # A second tab meanwhile waits for this one and fetches nothing of its own.
+        second = b.new_page()
+        self.addCleanup(second.close)
+        second.navigate(server.url + "index.html")
+        page.call("Page.bringToFront")
+        page.wait_log("web: the rest of the files are here", 30, mark)
+        page.wait_scene("TitleLayer", 10, mark)
+        time.sleep(1.0)
+        self.assertEqual([e["layer"] for e in page.events(mark) if e.get("type") == "scene"],
+                         ["TitleLayer"])
+        page.tap(160, 232)
+        page.wait_scene("SelectLayer", 10, mark)
+        time.sleep(0.7)
+        page.tap(51, 408)
+        page.wait_scene("GameLayer", 10, mark)
+        time.sleep(0.7)
+        launch = page.mark()
+        page.touch("touchStart", 240, 60)
+        time.sleep(0.3)
+        page.touch("touchEnd", 240, 60)
+        page.wait_for(lambda e: e.get("type") == "sound" and e["file"] == "fire00.wav", 5,
+                      launch, "the launch's fire sound")
+        # Every file of the pack, whole, written once.
+        unlike = page.eval(
+            "fetch('skyvolt-rest.data').then(r => r.arrayBuffer()).then(b => {"
+            " const n = new DataView(b).getUint32(0, true);"
+            " const list = JSON.parse(new TextDecoder().decode(new Uint8Array(b, 4, n))).files;"
+            " return [list.length, list.filter(f => Module.FS.stat(f[0]).size !== f[1])"
+            "   .map(f => f[0])]; })")
+        self.assertEqual(unlike[1], [])
+        written = [line for line in page.console if "the rest of the files mounted" in line]
+        self.assertEqual(written, [f"skyvolt: the rest of the files mounted ({unlike[0]} files)"])
+        missing = [e["text"] for e in page.events() if e.get("type") == "log" and
+                   ("not found" in e["text"] or "cannot load" in e["text"])]
+        self.assertEqual(missing, [])
+        self.assertIn("別のタブで開いています",
+                      second.eval("document.getElementById('status').textContent"))
+        self.assertFalse(any(e.get("type") == "scene" for e in second.events()))
+
     def test_recorded_winning_run_clears_stage_1_and_the_save_survives_a_reload(self):
         b, page = self.open(query="?script=stage01.txt&stage=1")
         page.wait_scene("GameLayer", 60)

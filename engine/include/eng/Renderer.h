@@ -43,6 +43,13 @@ class Renderer {
     void setQuadObserver(std::function<void(const DrawnQuad&)> fn) { observer_ = std::move(fn); }
     /// Frames whose clear was skipped because their first picture covered them.
     long clearsSkipped() const { return clearsSkipped_; }
+    /// On the software renderer, pictures drawn at the frame's scale come from a copy of each
+    /// scaled once (on by default); off, every draw scales its part of the picture.
+    void setScaleOnce(bool on) { scaleOnce_ = on; }
+    /// Quads drawn from a scaled copy.
+    long scaledQuadsDrawn() const { return scaledQuads_; }
+    /// Pixels of scaled copies made so far.
+    long scaledCopyPixels() const { return copyPixels_; }
 
   private:
     struct Quad;
@@ -57,11 +64,16 @@ class Renderer {
     View* view_;
     long quads_ = 0;
     long clearsSkipped_ = 0;
+    long scaledQuads_ = 0, copyPixels_ = 0;
+    static constexpr long kCopyPixelsAFrame = 1L << 20;
+    long copyBudget_ = kCopyPixelsAFrame; // pixels of scaled copies this frame may still make
+    bool scaleOnce_ = true;
     bool clearOwed_ = false;
-    bool coverable_ = false;
     bool software_ = false;
     const RenderHandle* softwareOf_ = nullptr;
     int outW_ = 0, outH_ = 0;
+    Rect visible_, visibleOf_; // the last visibleRect, and its viewport
+    const RenderHandle* visibleFor_ = nullptr;
     std::function<void(const DrawnQuad&)> observer_;
 };
 

@@ -42,6 +42,19 @@ class Texture : public Ref {
     /// A copy of the picture mirrored (flip: 1 across, 2 upside down, 3 both), made on first
     /// use and kept with the texture; null when the renderer cannot make one.
     TextureHandle* mirrored(int flip);
+    /// The picture (mirrored as by mirrored(flip), or as it is for flip 0) scaled once to
+    /// w x h pixels with the texture's filtering, for drawing at `scale`. Big ones are made in
+    /// bands of rows, at most `budget` pixels a call (at least a row), small ones whole, taken
+    /// off the budget; none while the budget is spent. Null until the copy is whole, or when
+    /// the renderer cannot make one. Kept, a few sizes at a time, until the scale or the
+    /// pixels change.
+    TextureHandle* scaledCopy(int flip, float scale, int w, int h, long& budget);
+    /// Copies up to this many pixels (1 MiB) are small: made whole, and one made for each size
+    /// a picture is drawn at.
+    static constexpr long kSmallCopyPixels = 512 * 512;
+    /// Drops every texture's scaled copies (memory is short); drawing makes them again.
+    /// Returns their bytes.
+    static size_t dropScaledCopies();
     /// Bare file name it came from ("" when built from memory).
     const std::string& getFileName() const { return file_; }
     void setFileName(const std::string& f) { file_ = f; }
@@ -71,9 +84,18 @@ class Texture : public Ref {
     void uploadRows(PixelsHandle* pixels, int y, int rows);
     /// Takes over a fresh texture's renderer object (of the same picture).
     void takeHandle(Texture& fresh);
-    void dropMirrors();
+    /// Drops the mirrored and scaled copies (made from the pixels as they were).
+    void dropCopies();
+    size_t dropScaled();
     TextureHandle* tex_ = nullptr;
     TextureHandle* mirrors_[3] = {};
+    struct Scaled {
+        int flip, w, h;
+        int rows; // made so far, from the top
+        TextureHandle* copy;
+    };
+    std::vector<Scaled> scaled_; // all at scaledBy_
+    float scaledBy_ = 0;
     Source source_;
     int w_ = 0, h_ = 0;
     float pixelScale_ = 0;

@@ -19,21 +19,25 @@ FrameLog::FrameLog() {
 }
 
 void FrameLog::started() {
-    if (!path_.empty()) start_ = nowMs(), wait_ = 0;
+    if (!path_.empty()) start_ = nowMs(), wait_ = 0, asked_ = 0;
 }
 
 void FrameLog::drawn() {
     if (!path_.empty()) drawn_ = nowMs();
 }
 
-void FrameLog::presenting() {
-    if (!path_.empty()) wait_ = nowMs() - drawn_;
+void FrameLog::presenting(double askedSeconds) {
+    if (path_.empty()) return;
+    swapStart_ = nowMs();
+    wait_ = swapStart_ - drawn_;
+    asked_ = askedSeconds * 1e3;
 }
 
 void FrameLog::presented() {
     if (path_.empty()) return;
     double now = nowMs();
-    if (last_ >= 0) frames_.push_back({now - last_, now - start_ - wait_, wait_});
+    if (last_ >= 0)
+        frames_.push_back({now - last_, now - start_ - wait_, wait_, asked_, now - swapStart_});
     last_ = now;
 }
 
@@ -45,7 +49,8 @@ FrameLog::~FrameLog() {
         return;
     }
     for (const Frame& fr : frames_)
-        std::fprintf(f, "%.3f %.3f %.3f\n", fr.interval, fr.work, fr.wait);
+        std::fprintf(f, "%.3f %.3f %.3f %.3f %.3f\n", fr.interval, fr.work, fr.wait, fr.asked,
+                     fr.swap);
     std::fclose(f);
 }
 

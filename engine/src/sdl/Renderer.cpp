@@ -104,6 +104,24 @@ void copyParts(SDL_Renderer* r, SDL_Texture* t, SDL_Texture* mirror, int flip, c
         }
 }
 
+// One axis of a copy drawn from the picture's scaled copy, cut to [lo, hi): screen pixel d + i
+// shows copy pixel c0 + i, all plain copies; where rounding made the screen side (n) longer
+// than the copy's part (m), its last pixel repeats. d, lo and hi are whole pixels.
+int plainAxis(float d, int n, int c0, int m, float lo, float hi, Span out[2]) {
+    const int shared = std::min(n, m);
+    const Span whole[2] = {{d, float(shared), c0, shared},
+                           {d + float(shared), float(n - shared), c0 + m - 1, 1}};
+    int parts = 0;
+    for (const Span& s : whole) {
+        const float from = std::max(s.dst, lo), to = std::min(s.dst + s.dstLength, hi);
+        if (to <= from) continue;
+        out[parts++] = s.srcLength == 1
+                           ? Span{from, to - from, s.src, 1}
+                           : Span{from, to - from, s.src + int(from - s.dst), int(to - from)};
+    }
+    return parts;
+}
+
 void setMods(SDL_Texture* t, SDL_BlendMode mode, Color4B color) {
     SDL_SetTextureBlendMode(t, mode);
     SDL_SetTextureColorMod(t, color.r, color.g, color.b);
@@ -121,6 +139,7 @@ struct Renderer::Quad {
     Color4B color;
     SDL_BlendMode mode;
     bool opaque;
+    float frameScale; // texture pixels to target pixels for a picture drawn at its own size
 };
 
 void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Color4B color,
@@ -130,7 +149,8 @@ void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Col
     Rect vp = view->getViewportRect();
     float s = view->getScale();
     float dh = view->getDesignResolutionSize().height;
-    Quad q{tex, backend::sdl(tex->handle()), {}, uv, color, SDL_BLENDMODE_BLEND, false};
+    Quad q{tex, backend::sdl(tex->handle()), {}, uv, color, SDL_BLENDMODE_BLEND, false, 1};
+    q.frameScale = s / Director::getInstance()->getContentScaleFactor();
     for (int i = 0; i < 4; ++i)
         q.screen[i] =
             SDL_FPoint{vp.origin.x + corners[i].x * s, vp.origin.y + (dh - corners[i].y) * s};
@@ -143,7 +163,6 @@ void Renderer::drawQuad(Texture* tex, const Vec2 corners[4], const Rect& uv, Col
     q.mode = blend == Blend::Additive ? SDL_BLENDMODE_ADD
              : q.opaque               ? SDL_BLENDMODE_NONE
                                       : SDL_BLENDMODE_BLEND;
-    SDL_SetTextureBlendMode(q.t, q.mode);
     if (!copyAligned(q, vp)) drawTurned(q);
 }
 
@@ -153,8 +172,15 @@ bool Renderer::copyAligned(const Quad& q, const Rect& vp) {
     bool flipX = false, flipY = false;
     if (!axisAligned(q.screen, dst, flipX, flipY)) return false;
     const Rect visible = visibleRect(vp);
-    SDL_SetTextureColorMod(q.t, q.color.r, q.color.g, q.color.b);
-    SDL_SetTextureAlphaMod(q.t, q.color.a);
+    // Most of a stage's items are off the frame: nothing more to do for them (a pixel of slack
+    // for the rounding below).
+    if (dst.x - 1 >= visible.origin.x + visible.size.width ||
+        dst.x + dst.w + 1 <= visible.origin.x ||
+        dst.y - 1 >= visible.origin.y + visible.size.height ||
+        dst.y + dst.h + 1 <= visible.origin.y) {
+        ++quads_;
+        return true;
+    }
     // The texture part in pixels; a negative uv side mirrors the picture.
     float u0 = q.uv.origin.x, u1 = q.uv.origin.x + q.uv.size.width;
     float v0 = q.uv.origin.y, v1 = q.uv.origin.y + q.uv.size.height;
@@ -164,36 +190,79 @@ bool Renderer::copyAligned(const Quad& q, const Rect& vp) {
     SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
                  static_cast<int>(std::lround((u1 - u0) * tw)),
                  static_cast<int>(std::lround((v1 - v0) * th))};
+    const float wide = dst.w, high = dst.h; // before snapping: the quad's own scale
     dst.w = snapSide(dst.x, dst.w, src.w, dst.x);
     dst.h = snapSide(dst.y, dst.h, src.h, dst.y);
     if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return true;
-    Span xs[3], ys[3];
-    const int nx = clipAxis({dst.x, dst.w, src.x, src.w}, flipX, visible.origin.x,
-                            visible.origin.x + visible.size.width, xs);
-    const int ny = clipAxis({dst.y, dst.h, src.y, src.h}, flipY, visible.origin.y,
-                            visible.origin.y + visible.size.height, ys);
     ++quads_;
+    // Rounded off the frame: no scaled copy for a picture that shows nothing.
+    if (dst.x >= visible.origin.x + visible.size.width || dst.x + dst.w <= visible.origin.x ||
+        dst.y >= visible.origin.y + visible.size.height || dst.y + dst.h <= visible.origin.y)
+        return true;
+    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    const float lo[2] = {visible.origin.x, visible.origin.y},
+                hi[2] = {visible.origin.x + visible.size.width,
+                         visible.origin.y + visible.size.height};
+    Span xs[3], ys[3];
+    int nx = 0, ny = 0;
+    SDL_Texture* from = nullptr;
+    // The software renderer scales a copy through a surface of its own on every draw: a
+    // picture drawn at the frame's scale comes from a copy scaled once instead, as it is.
+    const float k = q.frameScale;
+    if (software_ && scaleOnce_ && std::fabs(k - 1) > 1e-4f && std::fabs(wide - src.w * k) < 0.5f &&
+        std::fabs(high - src.h * k) < 0.5f) {
+        // The part in the copy's pixels, the copy being of the mirrored twin when mirrored.
+        // A small picture drawn whole gets a copy of the size it is drawn at, pixel for pixel;
+        // big ones keep one copy, at worst an edge pixel repeated or left out.
+        int cw = int(std::lround(tw * double(k))), ch = int(std::lround(th * double(k)));
+        const bool whole = src.w == tw && src.h == th;
+        if (whole && long(cw) * ch <= Texture::kSmallCopyPixels) cw = int(dst.w), ch = int(dst.h);
+        const int px = flipX ? tw - src.x - src.w : src.x, py = flipY ? th - src.y - src.h : src.y;
+        const double kx = double(cw) / tw, ky = double(ch) / th;
+        const int cx = int(std::lround(px * kx)), cy = int(std::lround(py * ky));
+        const int pw = int(std::lround((px + src.w) * kx)) - cx;
+        const int ph = int(std::lround((py + src.h) * ky)) - cy;
+        const long budget = copyBudget_;
+        if (pw > 0 && ph > 0) from = backend::sdl(q.tex->scaledCopy(flip, k, cw, ch, copyBudget_));
+        copyPixels_ += budget - copyBudget_;
+        if (from) {
+            nx = plainAxis(dst.x, int(dst.w), cx, pw, lo[0], hi[0], xs);
+            ny = plainAxis(dst.y, int(dst.h), cy, ph, lo[1], hi[1], ys);
+            ++scaledQuads_;
+        }
+    }
+    if (!from) {
+        nx = clipAxis({dst.x, dst.w, src.x, src.w}, flipX, lo[0], hi[0], xs);
+        ny = clipAxis({dst.y, dst.h, src.y, src.h}, flipY, lo[1], hi[1], ys);
+    }
     if (nx == 0 || ny == 0) return true;
     if (clearOwed_) {
         const Rect covered(xs[0].dst, ys[0].dst, xs[nx - 1].dst + xs[nx - 1].dstLength - xs[0].dst,
                            ys[ny - 1].dst + ys[ny - 1].dstLength - ys[0].dst);
-        if (q.opaque && coverable_)
+        if (q.opaque)
             clearAround(covered);
         else
             flushClear();
     }
-    const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_Renderer* r = backend::sdl(target_);
+    if (from) {
+        setMods(from, q.mode, q.color);
+        copyParts(r, from, nullptr, 0, xs, nx, ys, ny, tw, th);
+        return true;
+    }
+    setMods(q.t, q.mode, q.color);
     // The software renderer turns a copy of the picture for every mirrored draw: it draws
     // from a mirrored twin made once instead.
     SDL_Texture* mirror = flip && software_ ? backend::sdl(q.tex->mirrored(flip)) : nullptr;
     if (mirror) setMods(mirror, q.mode, q.color);
-    copyParts(backend::sdl(target_), q.t, mirror, flip, xs, nx, ys, ny, tw, th);
+    copyParts(r, q.t, mirror, flip, xs, nx, ys, ny, tw, th);
     return true;
 }
 
 // A turned quad: two triangles, the picture's colours as they are.
 void Renderer::drawTurned(const Quad& q) {
     flushClear();
+    SDL_SetTextureBlendMode(q.t, q.mode);
     SDL_SetTextureColorMod(q.t, 255, 255, 255);
     SDL_SetTextureAlphaMod(q.t, 255);
     const Rect& uv = q.uv;
@@ -216,23 +285,29 @@ void Renderer::drawTurned(const Quad& q) {
 
 // What a copy may touch: the target within the field's clip rect, in whole pixels.
 Rect Renderer::visibleRect(const Rect& vp) {
+    if (visibleFor_ == target_ && outW_ > 0 && visibleOf_.origin == vp.origin &&
+        visibleOf_.size == vp.size)
+        return visible_;
     SDL_Renderer* r = backend::sdl(target_);
     if (target_ != softwareOf_) {
         SDL_RendererInfo info{};
         software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
         softwareOf_ = target_;
     }
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(r, &w, &h);
+    int w = outW_, h = outH_; // as clear() found them at the frame's start
+    if (w <= 0 || h <= 0) SDL_GetRendererOutputSize(r, &w, &h);
     const float x0 = std::max(0.f, std::round(vp.origin.x));
     const float y0 = std::max(0.f, std::round(vp.origin.y));
     const float x1 = std::min(float(w), std::round(vp.origin.x) + std::round(vp.size.width));
     const float y1 = std::min(float(h), std::round(vp.origin.y) + std::round(vp.size.height));
-    return Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+    visibleOf_ = vp, visibleFor_ = target_;
+    visible_ = Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+    return visible_;
 }
 
 // The clear owed, made only around the first picture when that one is opaque: black where it
-// leaves the frame uncovered (a sky shorter than the frame), nothing where it covers it all.
+// leaves the frame uncovered (a sky shorter than the frame, the bars beside the field),
+// nothing where it covers it all.
 void Renderer::clearAround(const Rect& covered) {
     const SDL_FRect c{covered.origin.x, covered.origin.y, covered.size.width, covered.size.height};
     clearOwed_ = false;
@@ -244,10 +319,12 @@ void Renderer::clearAround(const Rect& covered) {
                                 {0, c.y, c.x, c.h},
                                 {right, c.y, w - right, c.h}};
     int drawn = 0;
+    SDL_RenderSetClipRect(r, nullptr); // the bars are outside the field's clip
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     for (const SDL_FRect& b : bands)
         if (b.w > 0 && b.h > 0) SDL_RenderFillRectF(r, &b), ++drawn;
+    clip();
     if (drawn == 0) ++clearsSkipped_;
 }
 
@@ -271,14 +348,12 @@ void Renderer::clear() {
     SDL_Renderer* r = backend::sdl(target_);
     if (!r) return;
     SDL_GetRendererOutputSize(r, &outW_, &outH_);
-    // With bars around the field a picture over the field leaves the bars uncleared.
-    View* view = currentView();
-    Rect vp = view ? view->getViewportRect() : Rect();
-    coverable_ = view && vp.origin.x <= 0 && vp.origin.y <= 0 &&
-                 vp.origin.x + vp.size.width >= static_cast<float>(outW_) &&
-                 vp.origin.y + vp.size.height >= static_cast<float>(outH_);
+    visibleFor_ = nullptr; // the frame may have another size
     clip();
     clearOwed_ = true;
+    // Making scaled copies is spread over frames: a frame takes about 4 ms for it at most, the
+    // pictures still on their way scaling on each draw meanwhile.
+    copyBudget_ = kCopyPixelsAFrame;
 }
 
 void Renderer::flushClear() {

@@ -33,7 +33,8 @@ void frameDone(bool screenGone, bool transitioning) {
 }
 
 std::pair<size_t, size_t> lowMemory() {
-    const auto dropped = TextureCache::getInstance().dropRebuildable();
+    auto dropped = TextureCache::getInstance().dropRebuildable();
+    dropped.second += Texture::dropScaledCopies(); // drawing makes them again
     Label::releaseFonts();
     return dropped;
 }

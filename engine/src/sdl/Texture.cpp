@@ -27,7 +27,7 @@ void prepare(SDL_Texture* tex) {
 
 Texture::~Texture() {
     liveTextures().erase(this);
-    dropMirrors();
+    dropCopies();
     if (tex_) SDL_DestroyTexture(backend::sdl(tex_));
 }
 
@@ -35,7 +35,13 @@ void Texture::invalidateAll() {
     // The upload under way goes first: its texture dies with the renderer too.
     TextureCache::getInstance().dropPreloads();
     for (Texture* t : liveTextures())
-        if (t->tex_) t->dropMirrors(), SDL_DestroyTexture(backend::sdl(t->tex_)), t->tex_ = nullptr;
+        if (t->tex_) t->dropCopies(), SDL_DestroyTexture(backend::sdl(t->tex_)), t->tex_ = nullptr;
+}
+
+size_t Texture::dropScaledCopies() {
+    size_t bytes = 0;
+    for (Texture* t : liveTextures()) bytes += t->dropScaled();
+    return bytes;
 }
 
 Texture::Restored Texture::restoreAll() {
@@ -58,7 +64,7 @@ Texture::Restored Texture::restoreAll() {
 }
 
 void Texture::takeHandle(Texture& fresh) {
-    dropMirrors();
+    dropCopies();
     if (tex_) SDL_DestroyTexture(backend::sdl(tex_));
     tex_ = std::exchange(fresh.tex_, nullptr);
     opaque_ = fresh.opaque_;
@@ -129,7 +135,7 @@ Texture* Texture::createToFill(PixelsHandle* pixels, bool opaque) {
 void Texture::uploadRows(PixelsHandle* pixels, int y, int rows) {
     SDL_Surface* surface = backend::sdl(pixels);
     if (!tex_ || !surface || rows <= 0) return;
-    dropMirrors();
+    dropCopies();
     const SDL_Rect band{0, y, surface->w, rows};
     const auto* from =
         static_cast<const unsigned char*>(surface->pixels) + size_t(y) * surface->pitch;

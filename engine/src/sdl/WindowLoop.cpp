@@ -1,6 +1,7 @@
 #include "sdl/WindowLoop.h"
 #include "core/FrameLog.h"
 #include "core/FramePacer.h"
+#include "core/Platform.h"
 #include "eng/Director.h"
 #include "eng/View.h"
 #include "sdl/DesktopInput.h"
@@ -11,17 +12,41 @@
 #include "sdl/ViewLayout.h"
 #include <SDL.h>
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <cerrno>
+#include <cmath>
+#include <time.h>
 
 namespace eng::runtime {
 
-namespace {
-
-double seconds() {
-    return static_cast<double>(SDL_GetPerformanceCounter()) /
-           static_cast<double>(SDL_GetPerformanceFrequency());
+double loopSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+
+void waitUntil(double due, double spin) {
+    const double wake = due - spin;
+    if (loopSeconds() < wake) {
+        timespec t{};
+        t.tv_sec = static_cast<time_t>(std::floor(wake));
+        t.tv_nsec = static_cast<long>((wake - std::floor(wake)) * 1e9);
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+        }
+    }
+    // Awake, not yielding: on a busy machine a yield hands the core to another thread for
+    // longer than the whole spin.
+    while (spin > 0 && loopSeconds() < due) {
+    }
+}
+
+double awakeEndOfWait(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    const bool displayPaces = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+                              (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    return displayPaces || platform::windowFillsScreen() ? 0 : 0.001;
+}
+
+namespace {
 
 class WindowLoop {
   public:
@@ -86,7 +111,7 @@ WindowLoop::WindowLoop(const RunOptions& o, Session& s, const std::vector<Script
           // The strip is ours, not the game's: a press there is no touch.
           [this](Vec2 p) { return stripShown_ && p.y < 0; }),
       strip_(o.strip) {
-    pacer_.restart(seconds());
+    pacer_.restart(loopSeconds());
     session_.setBeforeDeviceReset([this] { strip_.dropTextures(); });
 }
 
@@ -137,14 +162,14 @@ WindowLoop::Next WindowLoop::waitWhileStopped(bool gotInput) {
             if (quit) return Next::End;
         }
         SDL_WaitEventTimeout(nullptr, script_.empty() ? 100 : 16);
-        pacer_.restart(seconds());
+        pacer_.restart(loopSeconds());
         return Next::Again;
     }
     // Paused, the loop draws 4 frames a second yet answers input on the next frame: it waits
     // for the frame or an event, whichever comes first.
     if (d_->isPaused()) {
-        if (gotInput) pacer_.inputArrived(seconds());
-        if (const double wait = pacer_.wait(seconds()); wait > 0) {
+        if (gotInput) pacer_.inputArrived(loopSeconds());
+        if (const double wait = pacer_.wait(loopSeconds()); wait > 0) {
             SDL_WaitEventTimeout(nullptr, std::max(1, static_cast<int>(wait * 1000)));
             return Next::Again;
         }
@@ -160,19 +185,21 @@ bool WindowLoop::playFrame() {
     if (stripShown_) strip_.draw(window().renderer(), stripArea_);
     // The frame's work varies from frame to frame (screen changes, the rasterizing), so it is
     // done ahead and finished, and the frame reaches the screen when due: the intervals stay
-    // even as long as the work fits in one. Sleep, never spin; to the microsecond, as whole
-    // milliseconds would make every interval uneven. Paused, the wait is at the top instead.
+    // even as long as the work fits in one. The wait ends on the due time itself, not a span
+    // after the frame was drawn; where nothing else paces the swap its last millisecond is
+    // spent awake, as a sleep can wake a millisecond or more late. Paused, the wait is at the
+    // top instead.
     window().finishDrawing();
     frameLog_.drawn();
-    if (const double wait = pacer_.wait(seconds()); wait > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-    frameLog_.presenting();
+    const double now = loopSeconds(), wait = pacer_.wait(now);
+    if (wait > 0) waitUntil(now + wait, awakeEndOfWait(window().renderer()));
+    frameLog_.presenting(wait);
     window().present();
     frameLog_.presented();
     session_.writeFrameOutputs(outs, frame_);
     ++frame_;
     if (quit || d_->isEnding()) return true;
-    pacer_.frameRan(seconds(), d_->getAnimationInterval());
+    pacer_.frameRan(loopSeconds(), d_->getAnimationInterval());
     return false;
 }
 
