@@ -788,6 +788,11 @@ class WebTest(unittest.TestCase):
         page.wait_scene("HelpLayer", 60)
         page.wait_log("web: save stored", 10)
         state = "Module.SDL2.audioContext.state"
+        # Sounds decode on the frames, one a frame: the output opens with the first of them.
+        deadline = time.time() + 5
+        while not page.eval("!!(Module.SDL2 && Module.SDL2.audioContext)") and \
+                time.time() < deadline:
+            time.sleep(0.05)
         self.assertEqual(page.eval(state), "suspended")
         page.tap(160, 284)
         deadline = time.time() + 5
