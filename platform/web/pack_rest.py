@@ -34,8 +34,8 @@ def main(assets, first_list, out, *folders):
             if not n.startswith(".") and name not in first:
                 names.append(name)
     files = [("/assets/" + n, os.path.join(assets, n)) for n in names]
-    for spec in folders:
-        folder, mount = spec.split("=", 1)
+    for mounted in folders:
+        folder, mount = mounted.split("=", 1)
         files += [(mount + "/" + n, os.path.join(folder, n)) for n in sorted(os.listdir(folder))
                   if not n.startswith(".") and os.path.isfile(os.path.join(folder, n))]
     entries = [[name, os.path.getsize(path)] for name, path in files]
