@@ -1,6 +1,7 @@
 // Decoded pictures and picture files give their pages back to the system when freed, also once
 // glibc's own mmap threshold has risen past their size (after which malloc keeps such blocks
 // resident).
+#include "core/Sanitizers.h"
 #include "eng/PixelMemory.h"
 #include <gtest/gtest.h>
 
@@ -11,17 +12,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+constexpr bool kSanitized = eng::kAddressSanitizer;
 
 constexpr size_t kMiB = 1u << 20;
 

@@ -1,4 +1,5 @@
 #include "eng/PixelMemory.h"
+#include "core/Sanitizers.h"
 #include <cstdlib>
 #include <sys/mman.h>
 
@@ -14,17 +15,7 @@ constexpr size_t kMapFrom = 64u << 10;
 
 // AddressSanitizer's heap has guard zones that catch a decoder writing past a picture; a mapping
 // has none.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kMaps = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kMaps = false;
-#else
-constexpr bool kMaps = true;
-#endif
-#else
-constexpr bool kMaps = true;
-#endif
+constexpr bool kMaps = !kAddressSanitizer;
 
 bool mapped(size_t bytes) {
     return kMaps && bytes >= kMapFrom;

@@ -2,6 +2,7 @@
 // target, the workers and their libraries, the session, the launch, the loop, and the end.
 #include "core/Platform.h"
 #include "core/RunSetup.h"
+#include "core/Sanitizers.h"
 #include "eng/Application.h"
 #include "eng/Audio.h"
 #include "eng/Director.h"
@@ -92,17 +93,7 @@ int runLoop(const RunOptions& o, runtime::Session& session,
 }
 
 // The sanitizer builds take everything down, so that their leak check sees the whole run.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kFullTeardown = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kFullTeardown = true;
-#else
-constexpr bool kFullTeardown = false;
-#endif
-#else
-constexpr bool kFullTeardown = false;
-#endif
+constexpr bool kFullTeardown = kAddressSanitizer || kThreadSanitizer;
 
 // A program that quits ends here, without joining its workers, freeing its pictures or closing
 // its devices: the system takes all of that back at once, and nothing of it is the player's.
