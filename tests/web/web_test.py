@@ -221,15 +221,35 @@ class WebTest(unittest.TestCase):
             s.close()
         shutil.rmtree(getattr(cls, "tmp", ""), ignore_errors=True)
 
-    def open(self, site="allowing", query="", viewport=(VIEW_W, VIEW_H, 1)):
+    def open(self, site="allowing", query="", viewport=(VIEW_W, VIEW_H, 1), base=None):
         b = browser.Browser()
         self.addCleanup(b.close)
         page = b.page()
         self.addCleanup(page.close)
         page.set_viewport(*viewport, mobile=True)
         page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-        page.navigate(self.sites[site] + "index.html" + query)
+        page.navigate((base or self.sites[site]) + "index.html" + query)
         return b, page
+
+    def assert_no_file_missing(self, page, since=0):
+        missing = [e["text"] for e in page.events(since) if e.get("type") == "log" and
+                   ("not found" in e["text"] or "cannot load" in e["text"])]
+        self.assertEqual(missing, [])
+
+    def play_stage_1_with_its_sounds(self, page, mark):
+        """From the title: start, stage 1, a launch that plays its fire sound."""
+        page.tap(160, 232)
+        page.wait_scene("SelectLayer", 10, mark)
+        time.sleep(0.7)
+        page.tap(51, 408)
+        page.wait_scene("GameLayer", 10, mark)
+        time.sleep(0.7)
+        launch = page.mark()
+        page.touch("touchStart", 240, 60)
+        time.sleep(0.3)
+        page.touch("touchEnd", 240, 60)
+        page.wait_for(lambda e: e.get("type") == "sound" and e["file"] == "fire00.wav", 5,
+                      launch, "the launch's fire sound")
 
     def reload(self, page):
         start = page.mark()
@@ -297,9 +317,7 @@ class WebTest(unittest.TestCase):
         scene = page.wait_for(lambda e: e.get("type") == "scene", 60, start, "the first scene")
         self.assertEqual(scene["layer"], "TitleLayer")
         page.wait_log("IconAd: 通信終了", 10, start)
-        missing = [e["text"] for e in page.events(start) if e.get("type") == "log" and
-                   ("not found" in e["text"] or "cannot load" in e["text"])]
-        self.assertEqual(missing, [])
+        self.assert_no_file_missing(page, start)
         print(f"time to first frame: {first['text']}")
 
     def test_while_the_later_files_are_refused_then_stalled_the_help_waits_for_the_title(self):
@@ -321,13 +339,7 @@ class WebTest(unittest.TestCase):
         server = browser.StaticServer(self.site_dir("allowing"), gate=gate)
         self.addCleanup(server.close)
         self.addCleanup(release.set)
-        b = browser.Browser()
-        self.addCleanup(b.close)
-        page = b.page()
-        self.addCleanup(page.close)
-        page.set_viewport(VIEW_W, VIEW_H, 1, mobile=True)
-        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-        page.navigate(server.url + "index.html")
+        _, page = self.open(base=server.url)
         page.wait_scene("HelpLayer", 60)
         page.wait_log("web: save stored", 10)
         deadline = time.time() + 10
@@ -350,24 +362,11 @@ class WebTest(unittest.TestCase):
         page.wait_scene("TitleLayer", 10, mark)
         self.assertTrue(page.eval("document.getElementById('notice').hidden"))
         time.sleep(0.7)
-        page.tap(160, 232)
-        page.wait_scene("SelectLayer", 10, mark)
-        time.sleep(0.7)
-        page.tap(51, 408)
-        page.wait_scene("GameLayer", 10, mark)
-        time.sleep(0.7)
-        launch = page.mark()
-        page.touch("touchStart", 240, 60)
-        time.sleep(0.3)
-        page.touch("touchEnd", 240, 60)
-        page.wait_for(lambda e: e.get("type") == "sound" and e["file"] == "fire00.wav", 5,
-                      launch, "the launch's fire sound")
+        self.play_stage_1_with_its_sounds(page, mark)
         time.sleep(0.5)
         scenes = [e["layer"] for e in page.events(mark) if e.get("type") == "scene"]
         self.assertEqual(scenes, ["TitleLayer", "SelectLayer", "GameLayer"])
-        missing = [e["text"] for e in page.events() if e.get("type") == "log" and
-                   ("not found" in e["text"] or "cannot load" in e["text"])]
-        self.assertEqual(missing, [])
+        self.assert_no_file_missing(page)
         self.assertTrue(any("HTTP 503" in line for line in page.console))
 
     def test_the_later_files_written_a_file_a_frame_lose_nothing(self):
@@ -384,13 +383,7 @@ class WebTest(unittest.TestCase):
         server = browser.StaticServer(self.site_dir("allowing"), gate=gate)
         self.addCleanup(server.close)
         self.addCleanup(release.set)
-        b = browser.Browser()
-        self.addCleanup(b.close)
-        page = b.page()
-        self.addCleanup(page.close)
-        page.set_viewport(VIEW_W, VIEW_H, 1, mobile=True)
-        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-        page.navigate(server.url + "index.html")
+        b, page = self.open(base=server.url)
         page.wait_scene("HelpLayer", 60)
         page.wait_log("web: save stored", 10)
         time.sleep(0.3)
@@ -414,18 +407,7 @@ class WebTest(unittest.TestCase):
         time.sleep(1.0)
         self.assertEqual([e["layer"] for e in page.events(mark) if e.get("type") == "scene"],
                          ["TitleLayer"])
-        page.tap(160, 232)
-        page.wait_scene("SelectLayer", 10, mark)
-        time.sleep(0.7)
-        page.tap(51, 408)
-        page.wait_scene("GameLayer", 10, mark)
-        time.sleep(0.7)
-        launch = page.mark()
-        page.touch("touchStart", 240, 60)
-        time.sleep(0.3)
-        page.touch("touchEnd", 240, 60)
-        page.wait_for(lambda e: e.get("type") == "sound" and e["file"] == "fire00.wav", 5,
-                      launch, "the launch's fire sound")
+        self.play_stage_1_with_its_sounds(page, mark)
         # Every file of the pack, whole, written once.
         unlike = page.eval(
             "fetch('skyvolt-rest.data').then(r => r.arrayBuffer()).then(b => {"
@@ -436,9 +418,7 @@ class WebTest(unittest.TestCase):
         self.assertEqual(unlike[1], [])
         written = [line for line in page.console if "the rest of the files mounted" in line]
         self.assertEqual(written, [f"skyvolt: the rest of the files mounted ({unlike[0]} files)"])
-        missing = [e["text"] for e in page.events() if e.get("type") == "log" and
-                   ("not found" in e["text"] or "cannot load" in e["text"])]
-        self.assertEqual(missing, [])
+        self.assert_no_file_missing(page)
         self.assertIn("別のタブで開いています",
                       second.eval("document.getElementById('status').textContent"))
         self.assertFalse(any(e.get("type") == "scene" for e in second.events()))
